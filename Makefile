@@ -1,0 +1,22 @@
+# Two entry points for a fresh machine:
+#   make demo   install, build the plug-in and render audio through it
+#   make test   install, build and run the whole test suite
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build demo test
+
+deps:
+	./scripts/install-deps
+
+configure:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: deps build
+	./scripts/demo $(BUILD)
+
+test: deps build
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)

@@ -1,0 +1,1 @@
+// Top-level patcher sources live here.

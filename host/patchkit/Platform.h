@@ -1,0 +1,49 @@
+// Process-wide platform services: memory, number printing and log/error lines.
+// Installed once before the first patcher is created; every signal buffer and
+// list of the engine and the patchers goes through allocate/reallocate/free.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace Patchkit {
+
+class PlatformInterface {
+public:
+    virtual ~PlatformInterface() = default;
+
+    virtual void* allocate(size_t bytes) = 0;
+    virtual void* reallocate(void* block, size_t bytes) = 0;
+    virtual void free(void* block) = 0;                  // free(nullptr) does nothing
+    virtual void copy(void* dst, const void* src, size_t bytes) = 0;
+    virtual void fillZero(void* dst, size_t bytes) = 0;
+
+    virtual std::string numberToText(double value) = 0;
+
+    enum class LogLevel { Info, Warning, Error };
+    // Writes one line "[INFO] text", "[WARNING] text" or "[ERROR] text".
+    virtual void log(LogLevel level, const char* text) = 0;
+    virtual void error(const char* text) = 0;           // an [ERROR] line
+
+    // Keeps "list index out of range" from repeating (Part of the list contract).
+    bool listIndexErrorReported = false;
+};
+
+// The standard-library implementation; log lines go to stdout.
+class PlatformInterfaceStdLib : public PlatformInterface {
+public:
+    void* allocate(size_t bytes) override;
+    void* reallocate(void* block, size_t bytes) override;
+    void free(void* block) override;
+    void copy(void* dst, const void* src, size_t bytes) override;
+    void fillZero(void* dst, size_t bytes) override;
+    std::string numberToText(double value) override;
+    void log(LogLevel level, const char* text) override;
+    void error(const char* text) override;
+};
+
+// The installed platform (a PlatformInterfaceStdLib unless replaced, e.g. by tests).
+PlatformInterface& platform();
+void setPlatform(PlatformInterface* p); // nullptr restores the default
+
+} // namespace Patchkit

@@ -1,0 +1,1 @@
+// Keeps the stages library non-empty while the stages are header-light.
