@@ -37,6 +37,10 @@ target_compile_definitions(tarvel_juce INTERFACE $<TARGET_PROPERTY:tarvel_juce,C
 set_target_properties(tarvel_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 if(UNIX AND NOT APPLE)
     find_package(PkgConfig REQUIRED)
-    pkg_check_modules(TARVEL_LINUX_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
+    # Debian builds JUCE against the system libpng and libjpeg.
+    pkg_check_modules(TARVEL_LINUX_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig libpng libjpeg)
     target_link_libraries(tarvel_juce PUBLIC PkgConfig::TARVEL_LINUX_DEPS)
+endif()
+if(WIN32)
+    include(TarvelJuceWindows)
 endif()

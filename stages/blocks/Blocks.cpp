@@ -1,1 +1,2 @@
-// Keeps the stages library non-empty while the stages are header-light.
+// Compiles every block header once as part of the library.
+#include "Blocks.h"

@@ -1,0 +1,453 @@
+#include "Lfo.h"
+
+#include <cmath>
+
+namespace Tarvel {
+
+using namespace Patchkit;
+
+namespace {
+
+constexpr MessageTag tagValin = tagHash("valin");
+constexpr MessageTag tagValout = tagHash("valout");
+constexpr MessageTag tagFormat = tagHash("format");
+constexpr MessageTag tagSetup = tagHash("setup");
+constexpr MessageTag tagBangin = tagHash("bangin");
+constexpr MessageTag tagBangout = tagHash("bangout");
+constexpr MessageTag tagStartupbang = tagHash("startupbang");
+
+constexpr ObjectId idSelector = tagHash("LFO/number_obj-48");
+constexpr ObjectId idNote = tagHash("LFO/number_obj-50");
+constexpr ObjectId idTapRate = tagHash("LFO/number_obj-51");
+constexpr ObjectId idFreeRate = tagHash("LFO/number_obj-62");
+constexpr ObjectId idLength = tagHash("LFO/number_obj-67");
+constexpr ObjectId idSyncedRate = tagHash("LFO/number_obj-70");
+constexpr ObjectId idTapBase = tagHash("LFO/number_obj-71");
+constexpr ObjectId idMultiplier = tagHash("LFO/number_obj-74");
+constexpr ObjectId idTransport = tagHash("LFO/toggle_obj-105");
+constexpr ObjectId idTap = tagHash("LFO/toggle_obj-173");
+constexpr ObjectId idButton = tagHash("LFO/button_obj-18");
+constexpr ObjectId idLoadbangGains = tagHash("LFO/loadbang_obj-31");
+constexpr ObjectId idLoadbangButton = tagHash("LFO/loadbang_obj-14");
+
+constexpr const char* ownNames[] = {
+    "valin", "valout", "format", "setup", "bangin", "bangout", "startupbang",
+    "LFO/number_obj-48", "LFO/number_obj-50", "LFO/number_obj-51", "LFO/number_obj-62", "LFO/number_obj-67",
+    "LFO/number_obj-70", "LFO/number_obj-71", "LFO/number_obj-74", "LFO/toggle_obj-105", "LFO/toggle_obj-173",
+    "LFO/button_obj-18", "LFO/loadbang_obj-31", "LFO/loadbang_obj-14",
+};
+
+// Clocks the LFO schedules on itself.
+constexpr ClockId clockSpeedSample = 1;   // carries the sampled Speed
+constexpr ClockId clockPhaseRampDone = 2; // only moves the event time
+constexpr ClockId clockStartupGains = 3;
+constexpr ClockId clockStartupButton = 4;
+constexpr ClockId clockStartupSampler = 5;
+constexpr ClockId clockButtonRepeat = 6;
+constexpr double buttonRepeatMs = 100.0;
+
+constexpr double twoPi = 6.283185307179586;
+constexpr double syncedLengths[5] = {2.0, 1.0, 0.5, 0.3333, 0.25}; // beats per cycle
+constexpr double tapMultipliers[5] = {0.5, 1.0, 2.0, 3.0, 4.0};
+
+// Beat-position differences up to this size are glided out; larger ones jump.
+constexpr double beatGlideLimit = 1.0 / 32.0;
+constexpr double beatGlideMs = 20.0;
+
+// One step of a phase accumulator: wrap into 0..1, output, advance.
+inline double stepPhase(double& p, double increment) noexcept
+{
+    if (p < 0.0)
+        p += 1.0;
+    else if (p > 1.0)
+        p -= 1.0;
+    const double out = p;
+    p += increment;
+    return out;
+}
+
+inline double fractionalPart(double x) noexcept { return x - std::trunc(x); }
+
+} // namespace
+
+Lfo::Lfo()
+{
+    name = "LFO";
+    scratchPair.reserve(2);
+    registerSignals({&l0, &l1, &l2, &l3, &l4, &l5, &dummyBuffer});
+}
+
+double Lfo::freeRateForSpeed(double s) noexcept
+{
+    const double note = s > 0.5 ? -15.0 + (s - 0.5) / 0.5 * 10.0 : -38.0 + s / 0.5 * 23.0;
+    return 440.0 * std::exp((note - 69.0) * 0.057762265);
+}
+
+int Lfo::speedZone(double s) noexcept
+{
+    const double z = std::trunc(s * 4.99);
+    if (!(z >= 0.0))
+        return 0;
+    return z > 4.0 ? 4 : static_cast<int>(z);
+}
+
+void Lfo::onPrepare(bool)
+{
+    heldSpeed.prepare(sr, maxBlockFrames);
+    heldTempo.prepare(sr, maxBlockFrames);
+    phaseRamp.prepare(sr);
+    samplerInterval = speedSampleIntervalMs * 0.001 * sr;
+    samplerCounter = 0;
+    nextSamplePoint = 0.0;
+}
+
+void Lfo::setupObjects()
+{
+    const ObjectId boxes[] = {idSelector, idNote, idTapRate, idFreeRate, idLength, idSyncedRate, idTapBase, idMultiplier};
+    if (engineRef == nullptr)
+        return;
+    for (ObjectId box : boxes)
+        engineRef->sendNumber(tagSetup, box, 1.0, eventTime);
+}
+
+void Lfo::startupObjects()
+{
+    setEventTime(currentTime());
+    if (engineRef == nullptr)
+        return;
+    engineRef->scheduleClock(this, clockStartupGains, eventTime);
+    engineRef->scheduleClock(this, clockStartupButton, eventTime);
+    engineRef->scheduleClock(this, clockStartupSampler, eventTime);
+}
+
+void Lfo::report(ObjectId box, double value)
+{
+    if (engineRef != nullptr)
+        engineRef->sendNumber(tagValout, box, value, eventTime);
+}
+
+// ---------------------------------------------------------------------------
+// Calls from the top-level patcher
+
+void Lfo::setSpeed(double s, MillisecondTime time) noexcept
+{
+    setEventTime(time);
+    heldSpeed.set(s, sampleOffset); // reaches the free rate at the next sampling point
+    beatsPerCycle = syncedLengths[speedZone(s)];
+    report(idLength, lengthBox.set(beatsPerCycle));
+    updateSyncedRate();
+}
+
+void Lfo::setSyncMode(double syncMode, MillisecondTime time) noexcept
+{
+    setEventTime(time);
+    selector = std::trunc(syncMode + 1.0);
+    report(idSelector, selectorBox.set(selector));
+}
+
+void Lfo::setTap(double normalised, MillisecondTime time)
+{
+    setEventTime(time);
+    tapToggle(normalised);
+}
+
+void Lfo::setTapTempo(double bpm, MillisecondTime time) noexcept
+{
+    setEventTime(time);
+    tapTempoBpm = bpm;
+    tapBaseHz = bpm / 60.0;
+    report(idTapBase, tapBaseBox.set(tapBaseHz));
+    updateTapRate();
+}
+
+void Lfo::setPhase(double normalised, MillisecondTime time)
+{
+    setEventTime(time);
+    scratchPair.clear();
+    scratchPair.push(normalised);
+    scratchPair.push(phaseRampMs);
+    phaseRamp.setRampSegments(scratchPair, sampleCounter, sampleOffset);
+}
+
+// ---------------------------------------------------------------------------
+// Rates
+
+void Lfo::applySpeedSample(double s)
+{
+    freeNote = s > 0.5 ? -15.0 + (s - 0.5) / 0.5 * 10.0 : -38.0 + s / 0.5 * 23.0;
+    freeRateHz = freeRateForSpeed(s);
+    tapMultiplier = tapMultipliers[speedZone(s)];
+    report(idNote, noteBox.set(freeNote));
+    report(idFreeRate, freeRateBox.set(freeRateHz));
+    report(idMultiplier, multiplierBox.set(tapMultiplier));
+    updateTapRate();
+}
+
+void Lfo::updateTapRate() { report(idTapRate, tapRateBox.set(tapBaseHz * tapMultiplier)); }
+
+// tempo / (60 * length); a tempo of 0 or a missing length keeps the previous rate.
+void Lfo::updateSyncedRate()
+{
+    if (beatsPerCycle > 0.0)
+        cyclesPerBeat = 1.0 / beatsPerCycle;
+    if (cyclesPerBeat > 0.0)
+        syncedRateHz = lastValidTempo / 60.0 * cyclesPerBeat;
+    report(idSyncedRate, syncedRateBox.set(syncedRateHz));
+}
+
+// ---------------------------------------------------------------------------
+// Transport
+
+void Lfo::onTempo(double bpm)
+{
+    hostTempoIsZero = !(bpm > 0.0);
+    if (!(bpm > 0.0) || !std::isfinite(bpm))
+        return;
+    lastValidTempo = bpm;
+    heldTempo.set(bpm, sampleOffset);
+    updateSyncedRate();
+}
+
+void Lfo::onTransport(int state) { setTransportRunning(state != 0 ? 1.0 : 0.0); }
+
+void Lfo::setTransportRunning(double running)
+{
+    const bool wasRunning = transportRunning();
+    transportSelector = 1.0 + transportToggle.set(running);
+    report(idTransport, transportToggle.value());
+    if (transportRunning() && !wasRunning)
+        beatLockPending = true; // the first position after a start is taken as it is
+}
+
+void Lfo::onBeatTime(double beats)
+{
+    if (!std::isfinite(beats))
+        return;
+    beatEventPending = true;
+    beatEventOffset = sampleOffset;
+    beatEventValue = beats;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void Lfo::onNumber(MessageTag tag, ObjectId object, ParameterValue value)
+{
+    struct Entry {
+        ObjectId id;
+        DisplayNumber Lfo::*box;
+    };
+    static constexpr Entry boxes[] = {
+        {idSelector, &Lfo::selectorBox}, {idNote, &Lfo::noteBox},         {idTapRate, &Lfo::tapRateBox},
+        {idFreeRate, &Lfo::freeRateBox}, {idLength, &Lfo::lengthBox},     {idSyncedRate, &Lfo::syncedRateBox},
+        {idTapBase, &Lfo::tapBaseBox},   {idMultiplier, &Lfo::multiplierBox}, {idTransport, &Lfo::transportToggle},
+        {idTap, &Lfo::tapToggleBox},
+    };
+    const Entry* entry = nullptr;
+    for (const auto& e : boxes)
+        if (e.id == object)
+            entry = &e;
+    if (entry == nullptr)
+        return;
+    if (tag == tagFormat) {
+        (this->*(entry->box)).setFormat(value);
+        return;
+    }
+    if (tag != tagValin)
+        return;
+
+    // A value typed into a box acts on what that box shows.
+    switch (object) {
+    case idSelector: selector = selectorBox.set(value); report(object, selector); break;
+    case idNote:
+        freeNote = noteBox.set(value);
+        freeRateHz = 440.0 * std::exp((freeNote - 69.0) * 0.057762265);
+        report(object, freeNote);
+        break;
+    case idTapRate: report(object, tapRateBox.set(value)); break;
+    case idFreeRate: freeRateHz = freeRateBox.set(value); report(object, freeRateHz); break;
+    case idLength:
+        beatsPerCycle = lengthBox.set(value);
+        report(object, beatsPerCycle);
+        updateSyncedRate();
+        break;
+    case idSyncedRate: report(object, syncedRateBox.set(value)); break;
+    case idTapBase: tapBaseHz = tapBaseBox.set(value); report(object, tapBaseHz); updateTapRate(); break;
+    case idMultiplier: tapMultiplier = multiplierBox.set(value); report(object, tapMultiplier); updateTapRate(); break;
+    case idTransport: setTransportRunning(value); break;
+    case idTap: tapToggle(value); break;
+    default: break;
+    }
+}
+
+// 0 starts the timer; 1 measures the time since and sets Tap Tempo.
+void Lfo::tapToggle(double value)
+{
+    const double v = tapToggleBox.set(value);
+    report(idTap, v);
+    if (v == 0.0) {
+        tapTimerStart = eventTime;
+        return;
+    }
+    const double elapsed = eventTime - tapTimerStart;
+    const double bpm = elapsed > 0.0 ? 1000.0 / elapsed * 60.0 : 0.0;
+    if (tapTempoSink != nullptr)
+        tapTempoSink->setTapTempoFromTap(bpm, eventTime);
+}
+
+void Lfo::bangButton()
+{
+    if (engineRef != nullptr)
+        engineRef->sendBang(tagBangout, idButton, eventTime);
+}
+
+void Lfo::onBang(MessageTag tag, ObjectId object)
+{
+    if (tag == tagBangin && object == idButton) {
+        bangButton();
+    } else if (tag == tagStartupbang && object == idLoadbangGains) {
+        waveformGain1 = twoPi;
+        waveformGain2 = twoPi;
+    } else if (tag == tagStartupbang && object == idLoadbangButton) {
+        bangButton();
+        if (engineRef != nullptr)
+            engineRef->scheduleClock(this, clockButtonRepeat, eventTime + buttonRepeatMs);
+    }
+}
+
+void Lfo::onClock(ClockId id, bool hasValue, ParameterValue value)
+{
+    switch (id) {
+    case clockSpeedSample:
+        if (hasValue)
+            applySpeedSample(value);
+        break;
+    case clockStartupGains: onBang(tagStartupbang, idLoadbangGains); break;
+    case clockStartupButton: onBang(tagStartupbang, idLoadbangButton); break;
+    case clockButtonRepeat: bangButton(); break;
+    case clockStartupSampler:
+        samplerCounter = 0;
+        nextSamplePoint = 0.0;
+        break;
+    default: break;
+    }
+}
+
+const char* Lfo::ownTagName(MessageTag tag) const
+{
+    for (const char* text : ownNames)
+        if (tagHash(text) == tag)
+            return text;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Signal
+
+// Phase in cycles from the host's beat position: frac(beat / length). The
+// position advances with the tempo per sample; a reported position replaces
+// it at its sample, and a small difference is glided out over 20 ms.
+void Lfo::renderBeatLockedPhase(double* out, const double* tempo, Index n) noexcept
+{
+    const bool running = transportRunning();
+    const double beatsPerSampleAtOneBpm = invSampleRate / 60.0;
+    for (Index i = 0; i < n; ++i) {
+        if (beatEventPending && static_cast<Int>(i) == beatEventOffset) {
+            beatEventPending = false;
+            if (!hostTempoIsZero || beatLockPending) {
+                const double shown = beatPosition + beatGlide;
+                const double difference = shown - beatEventValue;
+                beatPosition = beatEventValue;
+                if (beatLockPending || !running || std::fabs(difference) > beatGlideLimit) {
+                    beatGlide = 0.0;
+                    beatGlideStep = 0.0;
+                } else {
+                    // A glide still under way keeps its pace, so it ends on time.
+                    const double step = std::fabs(difference) / (beatGlideMs * 0.001 * sr);
+                    const bool continuing = beatGlide != 0.0 && (beatGlide > 0.0) == (difference > 0.0);
+                    beatGlideStep = continuing && beatGlideStep > step ? beatGlideStep : step;
+                    beatGlide = difference;
+                }
+                beatLockPending = !running;
+            }
+        }
+        out[i] = fractionalPart((beatPosition + beatGlide) * cyclesPerBeat);
+        if (running) {
+            beatPosition += tempo[i] * beatsPerSampleAtOneBpm;
+            if (beatGlide > 0.0)
+                beatGlide = beatGlide > beatGlideStep ? beatGlide - beatGlideStep : 0.0;
+            else if (beatGlide < 0.0)
+                beatGlide = -beatGlide > beatGlideStep ? beatGlide + beatGlideStep : 0.0;
+        }
+    }
+    if (beatEventPending) { // offset beyond this block: take it at the next one's start
+        beatEventOffset = 0;
+    }
+}
+
+void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index frames)
+{
+    beginBlock(frames);
+    setEventTime(currentTime());
+    double* out1 = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
+    double* out2 = numOutputs > 1 && outputs[1] != nullptr ? outputs[1] : dummyBuffer.data();
+    const Index n = frames;
+
+    // 1. Free phase.
+    const double freeIncrement = freeRateHz * invSampleRate;
+    for (Index i = 0; i < n; ++i)
+        l0[i] = stepPhase(freePhase, freeIncrement);
+
+    // 2. Right channel's offset.
+    if (phaseRamp.perform(l1, n, sampleCounter) && engineRef != nullptr)
+        engineRef->scheduleClock(this, clockPhaseRampDone, eventTime);
+
+    // 3. Speed, sampled every 100 ms; the sample reaches the rates at the next block.
+    heldSpeed.render(l2, n);
+    while (nextSamplePoint < static_cast<double>(samplerCounter + n)) {
+        const double ahead = nextSamplePoint - static_cast<double>(samplerCounter);
+        const Index at = ahead > 0.0 ? static_cast<Index>(std::ceil(ahead)) : 0;
+        if (at >= n)
+            break;
+        if (engineRef != nullptr)
+            engineRef->scheduleClockWithValue(this, clockSpeedSample, eventTime + static_cast<double>(n) * 1000.0 * invSampleRate,
+                                              l2[at]);
+        nextSamplePoint += samplerInterval > 0.0 ? samplerInterval : 1.0;
+    }
+    samplerCounter += n;
+
+    // 4. Tap and synced phases; the synced rate follows the tempo per sample.
+    heldTempo.render(l5, n);
+    const double tapIncrement = tapBaseHz * tapMultiplier * invSampleRate;
+    const double syncedScale = cyclesPerBeat * invSampleRate / 60.0;
+    for (Index i = 0; i < n; ++i) {
+        l2[i] = stepPhase(tapPhase, tapIncrement);
+        l3[i] = stepPhase(syncedPhase, l5[i] * syncedScale);
+    }
+
+    // 5. Beat-locked phase (6: used while the transport runs).
+    renderBeatLockedPhase(l4, l5, n);
+    const double* hostPhase = transportRunning() ? l4.data() : l3.data();
+
+    // 7. The selected phase.
+    const double* chosen = nullptr;
+    if (selector >= 1.0 && selector < 2.0)
+        chosen = l0;
+    else if (selector >= 2.0 && selector < 3.0)
+        chosen = l2;
+    else if (selector >= 3.0 && selector < 4.0)
+        chosen = hostPhase;
+
+    // 8, 9. A quarter cycle ahead, so that output 1 is a sine; output 2 adds the offset.
+    for (Index i = 0; i < n; ++i) {
+        const double left = fractionalPart((chosen != nullptr ? chosen[i] : 0.0) + 0.75);
+        const double right = left + l1[i];
+        out2[i] = std::cos(waveformGain2 * right);
+        out1[i] = std::cos(waveformGain1 * left);
+    }
+
+    sampleCounter += n;
+    sampleOffset = 0;
+}
+
+} // namespace Tarvel

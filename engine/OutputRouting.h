@@ -1,0 +1,131 @@
+// "p_obj-11" (left channel) / "p_obj-132" (right channel): the output
+// routing stage. Per sample it decides what each effect stage of its channel
+// receives in the next block and what the channel puts out: dry, drive,
+// tremolo and reverb in parallel, tremolo then reverb, or reverb then
+// tremolo, with the dry level and the reverb tail (routeSample below).
+// Inputs: dry input, drive output, tremolo output, reverb output.
+// Outputs: main output, drive input, tremolo input, reverb input.
+//
+// What the top-level patcher passes on (each call takes the event time; a
+// change acts from its sample in the block being prepared; audio thread):
+//   setDriveMode(v)   drive-and-routing value of the Global Mode fan-out
+//                     (0: no drive stage in the path)
+//   setTremoloOn(n)   normalised Tremolo Bypass (1 = engaged)
+//   setReverbOn(n)    normalised Reverb Bypass (1 = engaged)
+//   setRoute(v)       FX Route as limited by Global Mode: 0 parallel,
+//                     1 tremolo then reverb, 2 reverb then tremolo
+//   setTails(v)       Tails (0 or 1)
+//   setDryGain(n)     the dry object's value
+// The right channel's stage starts muted (the channel-mode object unmutes it).
+#pragma once
+
+#include "stages/blocks/DisplayNumber.h"
+
+#include "host/patchkit/PatcherBase.h"
+
+#include <string>
+
+namespace Tarvel {
+
+struct RoutingControls {
+    double driveMode = 0; // A
+    double tremoloOn = 0; // T
+    double reverbOn = 0;  // R
+    double route = 0;     // F
+    double tails = 0;     // L
+    double dryGain = 0;   // G
+};
+
+struct RoutedSample {
+    double main = 0;      // o1
+    double driveIn = 0;   // o2
+    double tremoloIn = 0; // o3
+    double reverbIn = 0;  // o4
+};
+
+// The routing table. Comparisons are exact: a value between the switch
+// positions (T = 0.5, say) falls into the last case (silence).
+inline RoutedSample routeSample(const RoutingControls& c, double dry, double drive, double tremolo, double reverb) noexcept
+{
+    RoutedSample o;
+    const double s = c.driveMode != 0.0 ? drive : dry;
+    const double dryToDrive = c.driveMode != 0.0 ? dry : 0.0;
+    if (c.tremoloOn == 0.0 && c.reverbOn == 0.0) {
+        o.main = c.tails == 0.0 ? dry : dry + reverb;
+    } else if (c.tremoloOn == 1.0 && c.reverbOn == 0.0) {
+        o.driveIn = dryToDrive;
+        o.main = tremolo;
+        o.tremoloIn = s;
+        if (c.tails != 0.0) {
+            if (c.route == 2.0)
+                o.tremoloIn = s + reverb; // the tail runs through the tremolo
+            else
+                o.main = tremolo + reverb;
+        }
+    } else if (c.tremoloOn == 0.0 && c.reverbOn == 1.0) {
+        o.main = s * c.dryGain + reverb;
+        o.driveIn = dryToDrive;
+        o.reverbIn = s;
+    } else if (c.tremoloOn == 1.0 && c.reverbOn == 1.0 && c.route == 0.0) {
+        o = {tremolo + reverb, dry, s, s};
+    } else if (c.tremoloOn == 1.0 && c.reverbOn == 1.0 && c.route == 1.0) {
+        o = {tremolo * c.dryGain + reverb, dry, s, tremolo};
+    } else if (c.tremoloOn == 1.0 && c.reverbOn == 1.0 && c.route == 2.0) {
+        o = {tremolo, dry, s * c.dryGain + reverb, s};
+    } else {
+        o.driveIn = c.tremoloOn == 1.0 && c.reverbOn == 1.0 ? dry : 0.0;
+    }
+    return o;
+}
+
+class OutputRouting : public Patchkit::PatcherBase {
+public:
+    // instanceName: "p_obj-11" (left) or "p_obj-132" (right).
+    explicit OutputRouting(const char* instanceName = "p_obj-11");
+
+    void setDriveMode(double v, Patchkit::MillisecondTime time) noexcept { change(&RoutingControls::driveMode, v, time); }
+    void setTremoloOn(double n, Patchkit::MillisecondTime time) noexcept { change(&RoutingControls::tremoloOn, n, time); }
+    void setReverbOn(double n, Patchkit::MillisecondTime time) noexcept { change(&RoutingControls::reverbOn, n, time); }
+    void setRoute(double v, Patchkit::MillisecondTime time) noexcept { change(&RoutingControls::route, v, time); }
+    void setTails(double v, Patchkit::MillisecondTime time) noexcept { change(&RoutingControls::tails, v, time); }
+    void setDryGain(double n, Patchkit::MillisecondTime time) noexcept { change(&RoutingControls::dryGain, n, time); }
+
+    // The latest values (including changes still waiting for their sample).
+    const RoutingControls& controls() const noexcept { return latest; }
+
+    Patchkit::Index inputChannelCount() const override { return 4; }
+    Patchkit::Index outputChannelCount() const override { return 4; }
+    void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
+                 Patchkit::Index numOutputs, Patchkit::Index frames) override;
+
+protected:
+    const char* ownTagName(Patchkit::MessageTag tag) const override;
+    void onNumber(Patchkit::MessageTag tag, Patchkit::ObjectId object, Patchkit::ParameterValue value) override;
+
+private:
+    void change(double RoutingControls::*field, double value, Patchkit::MillisecondTime time) noexcept;
+
+    struct PendingChange {
+        Patchkit::Int offset;
+        RoutingControls controls;
+    };
+    static constexpr int maxPendingChanges = 32;
+
+    const std::string numberBoxName;
+    const Patchkit::ObjectId numberBoxId;
+    DisplayNumber numberBox{6};
+
+    RoutingControls applied;  // in force at the start of the next block (audio thread only)
+    RoutingControls latest;
+    PendingChange pending[maxPendingChanges];
+    int pendingCount = 0;
+    Patchkit::MillisecondTime pendingBlockTime = 0; // engine time of the block the changes belong to
+
+    Patchkit::SignalBuffer zeroBuffer, dummyBuffer;
+    Patchkit::SampleIndex sampleCounter = 0;
+};
+
+using Subpatcher_295 = OutputRouting; // "p_obj-11"
+using Subpatcher_296 = OutputRouting; // "p_obj-132"
+
+} // namespace Tarvel

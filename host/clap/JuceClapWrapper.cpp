@@ -1,0 +1,515 @@
+#include "JuceClapWrapper.h"
+
+#include "CheckedStateLoad.h"
+#include "ClapExtensions.h"
+#include "ClapStreams.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace TarvelClap {
+namespace {
+
+// Larger host blocks are processed in slices of this size, so the processor's
+// buffers stay bounded whatever maximum the host announces.
+constexpr uint32_t maxSliceFrames = 8192;
+// A host state larger than this is not ours.
+constexpr size_t maxStateBytes = 64u * 1024u * 1024u;
+// Period of the main-thread timer that pumps JUCE's messages and timers.
+constexpr uint32_t timerPeriodMs = 15;
+
+JuceClapWrapper* self(const clap_plugin_t* plugin) noexcept
+{
+    return JuceClapWrapper::from(plugin);
+}
+
+bool pluginInit(const clap_plugin_t* p) { return self(p)->init(); }
+void pluginDestroy(const clap_plugin_t* p) { delete self(p); }
+bool pluginActivate(const clap_plugin_t* p, double sr, uint32_t minFrames, uint32_t maxFrames)
+{
+    return self(p)->activate(sr, minFrames, maxFrames);
+}
+void pluginDeactivate(const clap_plugin_t* p) { self(p)->deactivate(); }
+bool pluginStartProcessing(const clap_plugin_t* p) { return self(p)->startProcessing(); }
+void pluginStopProcessing(const clap_plugin_t* p) { self(p)->stopProcessing(); }
+void pluginReset(const clap_plugin_t* p) { self(p)->reset(); }
+clap_process_status pluginProcess(const clap_plugin_t* p, const clap_process_t* process)
+{
+    return self(p)->process(process);
+}
+const void* pluginGetExtension(const clap_plugin_t* p, const char* id) { return self(p)->extension(id); }
+void pluginOnMainThread(const clap_plugin_t* p) { self(p)->onMainThread(); }
+
+const char* portTypeFor(int channels) noexcept
+{
+    if (channels == 2)
+        return CLAP_PORT_STEREO;
+    if (channels == 1)
+        return CLAP_PORT_MONO;
+    return nullptr;
+}
+
+} // namespace
+
+JuceClapWrapper::JuceClapWrapper(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
+    : clapHost(host)
+{
+    plugin.desc = descriptor;
+    plugin.plugin_data = this;
+    plugin.init = pluginInit;
+    plugin.destroy = pluginDestroy;
+    plugin.activate = pluginActivate;
+    plugin.deactivate = pluginDeactivate;
+    plugin.start_processing = pluginStartProcessing;
+    plugin.stop_processing = pluginStopProcessing;
+    plugin.reset = pluginReset;
+    plugin.process = pluginProcess;
+    plugin.get_extension = pluginGetExtension;
+    plugin.on_main_thread = pluginOnMainThread;
+}
+
+JuceClapWrapper::~JuceClapWrapper()
+{
+    // A host that destroys an active instance gets it deactivated first.
+    if (active)
+        deactivate();
+    if (timerId != CLAP_INVALID_ID && hostTimers != nullptr && hostTimers->unregister_timer != nullptr)
+        hostTimers->unregister_timer(clapHost, timerId);
+    releaseGui(*this);
+    if (audioProcessor != nullptr)
+        audioProcessor->removeListener(this);
+    bridge.reset(); // holds the processor's parameter pointers
+    try {
+        audioProcessor.reset();
+    } catch (...) {
+    }
+    messageThread.reset();
+}
+
+JuceClapWrapper* JuceClapWrapper::from(const clap_plugin_t* plugin) noexcept
+{
+    return static_cast<JuceClapWrapper*>(plugin->plugin_data);
+}
+
+template <typename T> const T* JuceClapWrapper::hostExtension(const char* id) const
+{
+    if (clapHost == nullptr || clapHost->get_extension == nullptr)
+        return nullptr;
+    return static_cast<const T*>(clapHost->get_extension(clapHost, id));
+}
+
+bool JuceClapWrapper::init()
+{
+    if (audioProcessor != nullptr)
+        return false;
+    hostParams = hostExtension<clap_host_params_t>(CLAP_EXT_PARAMS);
+    hostLatency = hostExtension<clap_host_latency_t>(CLAP_EXT_LATENCY);
+    hostState = hostExtension<clap_host_state_t>(CLAP_EXT_STATE);
+    hostTimers = hostExtension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    hostTrackInfo = hostExtension<clap_host_track_info_t>(CLAP_EXT_TRACK_INFO);
+    if (hostTrackInfo == nullptr)
+        hostTrackInfo = hostExtension<clap_host_track_info_t>(CLAP_EXT_TRACK_INFO_COMPAT);
+    hostLog = hostExtension<clap_host_log_t>(CLAP_EXT_LOG);
+
+    try {
+        messageThread = std::make_unique<JuceMessageThread>();
+        audioProcessor.reset(createPluginFilter());
+        if (audioProcessor == nullptr)
+            return false;
+        audioProcessor->setProcessingPrecision(juce::AudioProcessor::singlePrecision);
+        audioProcessor->setPlayHead(&playHead);
+        bridge = std::make_unique<ClapParameterBridge>(*audioProcessor);
+        audioProcessor->addListener(this);
+    } catch (const std::exception& e) {
+        if (hostLog != nullptr && hostLog->log != nullptr)
+            hostLog->log(clapHost, CLAP_LOG_ERROR, e.what());
+        return false;
+    } catch (...) {
+        return false;
+    }
+
+    if (hostTimers != nullptr && hostTimers->register_timer != nullptr
+        && !hostTimers->register_timer(clapHost, timerPeriodMs, &timerId))
+        timerId = CLAP_INVALID_ID;
+    return true;
+}
+
+bool JuceClapWrapper::activate(double rate, uint32_t, uint32_t maxFramesCount)
+{
+    if (audioProcessor == nullptr || active || !(rate > 0.0) || !std::isfinite(rate) || maxFramesCount == 0)
+        return false;
+    const uint32_t slice = std::min(maxFramesCount, maxSliceFrames);
+    const int channels = std::max({audioProcessor->getTotalNumInputChannels(),
+                                   audioProcessor->getTotalNumOutputChannels(), 1});
+    try {
+        scratch.setSize(channels, static_cast<int>(slice), false, true, false);
+        midi.ensureSize(4096);
+        audioProcessor->setRateAndBufferSizeDetails(rate, static_cast<int>(slice));
+        audioProcessor->prepareToPlay(rate, static_cast<int>(slice));
+    } catch (...) {
+        return false;
+    }
+    sampleRate = rate;
+    maxFrames = slice;
+    active = true;
+    // Latency may only be announced while activating.
+    const auto latency = static_cast<uint32_t>(std::max(0, audioProcessor->getLatencySamples()));
+    if (latency != reportedLatency && hostLatency != nullptr && hostLatency->changed != nullptr)
+        hostLatency->changed(clapHost);
+    reportedLatency = latency;
+    return true;
+}
+
+void JuceClapWrapper::deactivate()
+{
+    if (!active)
+        return;
+    processing = false;
+    try {
+        audioProcessor->releaseResources();
+    } catch (...) {
+    }
+    active = false;
+}
+
+bool JuceClapWrapper::startProcessing()
+{
+    if (!active)
+        return false;
+    processing = true;
+    return true;
+}
+
+void JuceClapWrapper::stopProcessing()
+{
+    processing = false;
+}
+
+void JuceClapWrapper::reset()
+{
+    if (!active)
+        return;
+    try {
+        audioProcessor->reset();
+    } catch (...) {
+    }
+}
+
+clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
+{
+    if (p == nullptr || !active || !processing.load(std::memory_order_relaxed))
+        return CLAP_PROCESS_ERROR;
+    juce::ScopedNoDenormals noDenormals;
+    midi.clear();
+    // Host changes of this block reach the processor before it runs.
+    applyInputEvents(p->in_events, true);
+    playHead.update(p->transport);
+    processAudio(*p);
+    bridge->pushQueuedEvents(p->out_events);
+    return CLAP_PROCESS_CONTINUE;
+}
+
+void JuceClapWrapper::applyInputEvents(const clap_input_events_t* in, bool collectMidi) noexcept
+{
+    if (in == nullptr || in->size == nullptr || in->get == nullptr || bridge == nullptr)
+        return;
+    bool anyValue = false;
+    const uint32_t count = in->size(in);
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap_event_header_t* header = in->get(in, i);
+        if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID)
+            continue;
+        if (header->type == CLAP_EVENT_PARAM_VALUE && header->size >= sizeof(clap_event_param_value_t)) {
+            const auto* e = reinterpret_cast<const clap_event_param_value_t*>(header);
+            bridge->applyHostValue(e->param_id, e->value);
+            anyValue = true;
+        } else if (collectMidi && header->type == CLAP_EVENT_MIDI && header->size >= sizeof(clap_event_midi_t)) {
+            const auto* e = reinterpret_cast<const clap_event_midi_t*>(header);
+            const int length = std::clamp(juce::MidiMessage::getMessageLengthFromFirstByte(e->data[0]), 1, 3);
+            midi.addEvent(e->data, length, static_cast<int>(std::min(header->time, maxFrames - 1)));
+        }
+    }
+    // Without a host timer the listeners hear of host values through on_main_thread.
+    if (anyValue && timerId == CLAP_INVALID_ID)
+        requestMainThreadCallback();
+}
+
+void JuceClapWrapper::processAudio(const clap_process_t& p) noexcept
+{
+    const int channels = scratch.getNumChannels();
+    const clap_audio_buffer_t* in =
+        (p.audio_inputs_count > 0 && p.audio_inputs != nullptr && inputPortActive) ? p.audio_inputs : nullptr;
+    clap_audio_buffer_t* out =
+        (p.audio_outputs_count > 0 && p.audio_outputs != nullptr && outputPortActive) ? p.audio_outputs : nullptr;
+
+    // Never wait for a processor that holds its callback lock: that block is silent.
+    const juce::ScopedTryLock callbackLock(audioProcessor->getCallbackLock());
+    const bool canRun = callbackLock.isLocked() && !audioProcessor->isSuspended();
+
+    for (uint32_t done = 0; done < p.frames_count;) {
+        const uint32_t n = std::min(p.frames_count - done, maxFrames);
+        for (int ch = 0; ch < channels; ++ch) {
+            float* dst = scratch.getWritePointer(ch);
+            const float* src = nullptr;
+            if (in != nullptr && in->data32 != nullptr && in->channel_count > 0)
+                src = in->data32[std::min<uint32_t>(static_cast<uint32_t>(ch), in->channel_count - 1)];
+            if (src != nullptr)
+                std::memcpy(dst, src + done, n * sizeof(float));
+            else
+                std::memset(dst, 0, n * sizeof(float));
+        }
+        bool ran = false;
+        if (canRun) {
+            juce::AudioBuffer<float> block(scratch.getArrayOfWritePointers(), channels, static_cast<int>(n));
+            try {
+                audioProcessor->processBlock(block, midi);
+                ran = true;
+            } catch (...) {
+            }
+            midi.clear();
+        }
+        if (out != nullptr && out->data32 != nullptr) {
+            for (uint32_t ch = 0; ch < out->channel_count; ++ch) {
+                float* dst = out->data32[ch];
+                if (dst == nullptr)
+                    continue;
+                if (ran && static_cast<int>(ch) < channels)
+                    std::memcpy(dst + done, scratch.getReadPointer(static_cast<int>(ch)), n * sizeof(float));
+                else
+                    std::memset(dst + done, 0, n * sizeof(float));
+            }
+        }
+        done += n;
+    }
+    if (out != nullptr)
+        out->constant_mask = 0;
+}
+
+void JuceClapWrapper::flushParameters(const clap_input_events_t* in, const clap_output_events_t* out) noexcept
+{
+    if (bridge == nullptr)
+        return;
+    applyInputEvents(in, false);
+    if (juce::MessageManager::existsAndIsCurrentThread()) {
+        try {
+            bridge->notifyListenersOfHostValues();
+        } catch (...) {
+        }
+    }
+    bridge->pushQueuedEvents(out);
+}
+
+const void* JuceClapWrapper::extension(const char* id) const
+{
+    if (id == nullptr)
+        return nullptr;
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0)
+        return guiExtension();
+    if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
+        return guiPosixFdExtension();
+    return pluginExtension(id);
+}
+
+void JuceClapWrapper::onMainThread()
+{
+    if (audioProcessor == nullptr)
+        return;
+    try {
+        bridge->notifyListenersOfHostValues();
+    } catch (...) {
+    }
+    if (latencyChanged.exchange(false) && active && clapHost->request_restart != nullptr)
+        clapHost->request_restart(clapHost); // the new latency is announced on the next activate
+    if (hostParams != nullptr) {
+        clap_param_rescan_flags flags = 0;
+        if (parameterInfoChanged.exchange(false))
+            flags |= CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT;
+        if (valuesRescan.exchange(false))
+            flags |= CLAP_PARAM_RESCAN_VALUES;
+        if (flags != 0 && hostParams->rescan != nullptr)
+            hostParams->rescan(clapHost, flags);
+        if (flushWanted.exchange(false) && !processing && hostParams->request_flush != nullptr)
+            hostParams->request_flush(clapHost);
+    }
+    if (stateDirty.exchange(false) && hostState != nullptr && hostState->mark_dirty != nullptr)
+        hostState->mark_dirty(clapHost);
+    JuceMessageThread::dispatchPending();
+}
+
+void JuceClapWrapper::onTimer(clap_id id)
+{
+    if (id == timerId)
+        onMainThread();
+    else
+        guiTimer(*this, id);
+}
+
+void JuceClapWrapper::requestMainThreadCallback() noexcept
+{
+    if (clapHost != nullptr && clapHost->request_callback != nullptr)
+        clapHost->request_callback(clapHost);
+}
+
+void JuceClapWrapper::pluginEventQueued()
+{
+    // While processing, the next process call delivers the event anyway.
+    if (processing.load())
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread()) {
+        if (hostParams != nullptr && hostParams->request_flush != nullptr)
+            hostParams->request_flush(clapHost);
+    } else {
+        flushWanted = true;
+        requestMainThreadCallback();
+    }
+}
+
+void JuceClapWrapper::audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value)
+{
+    if (bridge != nullptr && bridge->pluginValueChanged(index, value))
+        pluginEventQueued();
+}
+
+void JuceClapWrapper::audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index)
+{
+    if (bridge != nullptr)
+        bridge->pluginGestureBegan(index);
+}
+
+void JuceClapWrapper::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index)
+{
+    if (bridge != nullptr && bridge->pluginGestureEnded(index))
+        pluginEventQueued();
+}
+
+void JuceClapWrapper::audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (details.latencyChanged)
+        latencyChanged = true;
+    if (details.parameterInfoChanged || details.programChanged)
+        parameterInfoChanged = true;
+    if (details.nonParameterStateChanged)
+        stateDirty = true;
+    requestMainThreadCallback();
+}
+
+bool JuceClapWrapper::saveState(const clap_ostream_t* stream)
+{
+    if (audioProcessor == nullptr)
+        return false;
+    try {
+        juce::MemoryBlock state;
+        audioProcessor->getStateInformation(state);
+        return writeAll(stream, state.getData(), state.getSize());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool JuceClapWrapper::loadState(const clap_istream_t* stream)
+{
+    if (audioProcessor == nullptr)
+        return false;
+    try {
+        std::vector<char> data;
+        if (!readAll(stream, data, maxStateBytes) || data.empty() || data.size() > static_cast<size_t>(INT_MAX))
+            return false;
+        bool accepted = true;
+        if (auto* checked = dynamic_cast<CheckedStateLoad*>(audioProcessor.get()))
+            accepted = checked->setStateInformationChecked(data.data(), static_cast<int>(data.size()));
+        else
+            audioProcessor->setStateInformation(data.data(), static_cast<int>(data.size()));
+        if (accepted) {
+            bridge->resetHostKnownValues();
+            valuesRescan = true;
+            requestMainThreadCallback();
+        }
+        return accepted;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool JuceClapWrapper::setRenderMode(clap_plugin_render_mode mode)
+{
+    if (audioProcessor == nullptr || (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE))
+        return false;
+    audioProcessor->setNonRealtime(mode == CLAP_RENDER_OFFLINE);
+    return true;
+}
+
+void JuceClapWrapper::trackInfoChanged()
+{
+    if (audioProcessor == nullptr || hostTrackInfo == nullptr || hostTrackInfo->get == nullptr)
+        return;
+    clap_track_info_t info{};
+    if (!hostTrackInfo->get(clapHost, &info))
+        return;
+    juce::AudioProcessor::TrackProperties properties;
+    if (info.flags & CLAP_TRACK_INFO_HAS_TRACK_NAME) {
+        info.name[CLAP_NAME_SIZE - 1] = 0;
+        properties.name = juce::String::fromUTF8(info.name);
+    }
+    if (info.flags & CLAP_TRACK_INFO_HAS_TRACK_COLOR)
+        properties.colour = juce::Colour(info.color.red, info.color.green, info.color.blue, info.color.alpha);
+    try {
+        audioProcessor->updateTrackProperties(properties);
+    } catch (...) {
+    }
+}
+
+uint32_t JuceClapWrapper::latencySamples() const
+{
+    return audioProcessor != nullptr ? static_cast<uint32_t>(std::max(0, audioProcessor->getLatencySamples())) : 0u;
+}
+
+uint32_t JuceClapWrapper::tailSamples() const
+{
+    if (audioProcessor == nullptr)
+        return 0;
+    const double seconds = audioProcessor->getTailLengthSeconds();
+    if (std::isinf(seconds) && seconds > 0)
+        return UINT32_MAX;
+    if (!(seconds > 0.0))
+        return 0;
+    const double samples = std::ceil(seconds * (sampleRate > 0.0 ? sampleRate : 48000.0));
+    return samples >= static_cast<double>(UINT32_MAX - 1) ? UINT32_MAX - 1 : static_cast<uint32_t>(samples);
+}
+
+uint32_t JuceClapWrapper::audioPortCount(bool isInput) const
+{
+    if (audioProcessor == nullptr || audioProcessor->getBusCount(isInput) == 0)
+        return 0;
+    return audioProcessor->getChannelCountOfBus(isInput, 0) > 0 ? 1u : 0u;
+}
+
+bool JuceClapWrapper::audioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t& info) const
+{
+    if (index != 0 || audioPortCount(isInput) == 0)
+        return false;
+    const auto* bus = audioProcessor->getBus(isInput, 0);
+    const int channels = audioProcessor->getChannelCountOfBus(isInput, 0);
+    std::memset(&info, 0, sizeof(info));
+    info.id = 0;
+    const auto name = bus != nullptr && bus->getName().isNotEmpty() ? bus->getName()
+                                                                    : juce::String(isInput ? "Input" : "Output");
+    name.copyToUTF8(info.name, CLAP_NAME_SIZE);
+    info.flags = CLAP_AUDIO_PORT_IS_MAIN; // 32-bit only
+    info.channel_count = static_cast<uint32_t>(channels);
+    info.port_type = portTypeFor(channels);
+    info.in_place_pair = CLAP_INVALID_ID;
+    return true;
+}
+
+bool JuceClapWrapper::setAudioPortActive(bool isInput, uint32_t index, bool isActive, uint32_t sampleSize)
+{
+    if (active || index >= audioPortCount(isInput) || (sampleSize != 0 && sampleSize != 32))
+        return false;
+    (isInput ? inputPortActive : outputPortActive) = isActive;
+    return true;
+}
+
+} // namespace TarvelClap

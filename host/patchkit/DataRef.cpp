@@ -1,0 +1,41 @@
+#include "DataRef.h"
+
+#include "Platform.h"
+
+namespace Patchkit {
+
+Float64Buffer::~Float64Buffer()
+{
+    platform().free(samples);
+}
+
+bool Float64Buffer::requestSize(Index frames, Index channels)
+{
+    if (frames == frameCount && channels == channelCount && (samples != nullptr || frames * channels == 0))
+        return false;
+    const Index total = frames * channels;
+    platform().free(samples);
+    samples = total > 0 ? static_cast<double*>(platform().allocate(total * sizeof(double))) : nullptr;
+    if (samples != nullptr)
+        platform().fillZero(samples, total * sizeof(double));
+    frameCount = samples != nullptr ? frames : 0;
+    channelCount = samples != nullptr ? channels : 0;
+    return true;
+}
+
+double Float64Buffer::sample(Index frame, Index channel) const noexcept
+{
+    if (samples == nullptr || frame >= frameCount || channel >= channelCount)
+        return 0.0;
+    return samples[frame * channelCount + channel];
+}
+
+bool DataRef::requestSize(Index frames, Index channels)
+{
+    const bool changed = storage.requestSize(frames, channels);
+    if (changed)
+        needsFill = true;
+    return changed;
+}
+
+} // namespace Patchkit

@@ -1,0 +1,414 @@
+#include "Engine.h"
+
+#include "Denormals.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace Patchkit {
+
+Engine::Engine()
+{
+    installed = makePatcher<NullPatcher>();
+    static_cast<PatcherInterfaceImpl&>(*installed).setEngineAndPatcher(this, nullptr);
+    patcherRef = installed.get();
+}
+
+Engine::~Engine()
+{
+    // The patcher goes first: its destructor may still reach the engine's members.
+    installed.reset();
+    patcherRef = nullptr;
+}
+
+// --- holding the engine ------------------------------------------------------------
+
+bool Engine::tryAcquire(Holder who) noexcept
+{
+    if (installLock.load(std::memory_order_acquire))
+        return false;
+    int expected = static_cast<int>(Holder::Free);
+    if (!inUse.compare_exchange_strong(expected, static_cast<int>(who), std::memory_order_acq_rel))
+        return false;
+    if (installLock.load(std::memory_order_acquire)) {
+        inUse.store(static_cast<int>(Holder::Free), std::memory_order_release);
+        return false;
+    }
+    owner.store(std::this_thread::get_id(), std::memory_order_release);
+    return true;
+}
+
+bool Engine::acquireWaiting(Holder who, double timeoutSeconds, bool ignoreInstallLock)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        if (!ignoreInstallLock && installLock.load(std::memory_order_acquire))
+            return false;
+        int expected = static_cast<int>(Holder::Free);
+        if (inUse.compare_exchange_weak(expected, static_cast<int>(who), std::memory_order_acq_rel)) {
+            if (!ignoreInstallLock && installLock.load(std::memory_order_acquire)) {
+                inUse.store(static_cast<int>(Holder::Free), std::memory_order_release);
+                return false;
+            }
+            owner.store(std::this_thread::get_id(), std::memory_order_release);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // The audio thread holds the engine for one block at most.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
+void Engine::release() noexcept
+{
+    owner.store(std::thread::id(), std::memory_order_release);
+    inUse.store(static_cast<int>(Holder::Free), std::memory_order_release);
+}
+
+void Engine::drainServiceNotifications()
+{
+    if (!interfacesChanged.exchange(false, std::memory_order_acq_rel))
+        return;
+    std::unique_lock<std::mutex> lock(keepAliveMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        interfacesChanged.store(true, std::memory_order_release); // next time
+        return;
+    }
+    registered.clear();
+    for (auto& pi : keepAlive)
+        if (pi->isActive())
+            registered.push_back(pi.get());
+}
+
+void Engine::pruneReleasedInterfaces()
+{
+    // Only with the engine held and `registered` up to date, so no pointer to a released interface remains.
+    drainServiceNotifications();
+    std::vector<std::shared_ptr<ParameterInterfaceBase>> released;
+    {
+        std::lock_guard<std::mutex> lock(keepAliveMutex);
+        if (interfacesChanged.load(std::memory_order_acquire))
+            return;
+        auto inactive = std::stable_partition(keepAlive.begin(), keepAlive.end(), [](const auto& pi) { return pi->isActive(); });
+        released.assign(std::make_move_iterator(inactive), std::make_move_iterator(keepAlive.end()));
+        keepAlive.erase(inactive, keepAlive.end());
+    }
+}
+
+std::unique_ptr<ParameterInterfaceHandle> Engine::makeParameterInterface(int type, EventHandler* handler)
+{
+    std::shared_ptr<ParameterInterfaceBase> impl;
+    if (type == QueuedSingleProducer || type == QueuedMultiProducer)
+        impl = std::make_shared<ParameterInterfaceAsyncImpl>(*this, handler, type == QueuedMultiProducer);
+    else if (type == Synchronous)
+        impl = std::make_shared<ParameterInterfaceSync>(*this, handler);
+    else
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(keepAliveMutex);
+        keepAlive.push_back(impl);
+    }
+    interfacesChanged.store(true, std::memory_order_release);
+    return std::make_unique<ParameterInterfaceHandle>(*this, std::move(impl));
+}
+
+void Engine::unregisterParameterInterface(ParameterInterfaceBase* pi)
+{
+    pi->deactivate();
+    interfacesChanged.store(true, std::memory_order_release);
+    if (!isEngineThread() && tryAcquire(Holder::Other)) {
+        pruneReleasedInterfaces();
+        release();
+    }
+}
+
+// --- preparation and installation ---------------------------------------------------
+
+void Engine::sizeConversionBuffers(Index maxBlock)
+{
+    const Index ins = std::min<Index>(installed->inputChannelCount() + installed->signalInParameterCount(), kMaxChannels);
+    const Index outs = std::min<Index>(installed->outputChannelCount() + installed->signalOutParameterCount(), kMaxChannels);
+    silence.assign(maxBlock, 0.0);
+    scratch.assign(maxBlock, 0.0);
+    convertIn.assign(ins * maxBlock, 0.0);
+    convertOut.assign(outs * maxBlock, 0.0);
+    convertFrames = maxBlock;
+    for (Index c = 0; c < kMaxChannels; ++c) {
+        convertInPtr[c] = c < ins ? convertIn.data() + c * maxBlock : nullptr;
+        convertOutPtr[c] = c < outs ? convertOut.data() + c * maxBlock : nullptr;
+    }
+}
+
+bool Engine::prepare(SampleRate sampleRate, Index maxBlockSize, bool force)
+{
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || maxBlockSize == 0)
+        return false;
+    if (!acquireWaiting(Holder::Other, 2.0, false))
+        return false;
+    msPerSample = 1000.0 / sampleRate;
+    installed->prepare(sampleRate, maxBlockSize, force);
+    sizeConversionBuffers(maxBlockSize);
+    release();
+    return true;
+}
+
+bool Engine::installPatcher(PatcherPtr p)
+{
+    const bool real = p != nullptr;
+    if (!p)
+        p = makePatcher<NullPatcher>();
+    auto* impl = dynamic_cast<PatcherInterfaceImpl*>(p.get());
+
+    installLock.store(true, std::memory_order_release);
+    if (impl == nullptr || !acquireWaiting(Holder::Other, 10.0, true)) {
+        installLock.store(false, std::memory_order_release);
+        return false; // p is destroyed on return
+    }
+    drainServiceNotifications();
+
+    const SampleRate oldRate = installed->sampleRate();
+    const Index oldSize = installed->maxBlockSize();
+    dropTargetedEvents();
+
+    installed = std::move(p);
+    patcherRef = installed.get();
+    impl->setEngineAndPatcher(this, nullptr);
+
+    scheduleEvent(StartupEvent{now, StartupEvent::Begin});
+    installed->initializeWithState(PatcherState());
+    scheduleEvent(StartupEvent{now, StartupEvent::End});
+
+    {
+        std::lock_guard<std::mutex> lock(nameMapMutex);
+        nameMap.clear();
+        const Index count = installed->parameterCount();
+        for (Index i = 0; i < count; ++i)
+            nameMap.emplace(installed->parameterId(i), i); // the first index wins
+    }
+    for (auto* pi : registered)
+        pi->refreshShadowValues();
+
+    if (oldRate != 0 || oldSize != 0) {
+        if (oldRate > 0)
+            msPerSample = 1000.0 / oldRate;
+        installed->prepare(oldRate, oldSize, false);
+        sizeConversionBuffers(oldSize);
+    }
+    pruneReleasedInterfaces();
+    installLock.store(false, std::memory_order_release);
+    release();
+    return real;
+}
+
+Index Engine::parameterIndexForName(const std::string& id) const
+{
+    std::lock_guard<std::mutex> lock(nameMapMutex);
+    auto found = nameMap.find(id);
+    return found != nameMap.end() ? found->second : INVALID_INDEX;
+}
+
+// --- state ------------------------------------------------------------------------
+
+void Engine::postEvent(const EventVariant& event)
+{
+    inbound.enqueue(event);
+}
+
+void Engine::takeInboundEvents(bool applyStatesNow)
+{
+    EventVariant event;
+    while (inbound.try_dequeue(event)) {
+        if (applyStatesNow) {
+            if (auto* preset = std::get_if<PresetEvent>(&event)) {
+                applyPresetEvent(*preset);
+                continue;
+            }
+        }
+        setEventTime(event, std::max(now, eventTime(event)));
+        scheduleEvent(event);
+    }
+}
+
+void Engine::setState(SharedPatcherState state)
+{
+    if (!state)
+        return;
+    postEvent(PresetEvent{now, PresetEvent::Set, std::move(state), nullptr});
+    if (isEngineThread())
+        return; // from inside the engine: taken with the next block
+    if (tryAcquire(Holder::Other)) {
+        drainServiceNotifications();
+        takeInboundEvents(true);
+        release();
+    }
+    // Otherwise a block is running: the audio thread applies it at the start of the next one.
+}
+
+SharedPatcherState Engine::getState()
+{
+    auto state = std::make_shared<PatcherState>();
+    if (isEngineThread()) {
+        installed->getState(*state);
+        return state;
+    }
+    if (!acquireWaiting(Holder::Other, 2.0, false))
+        return state;
+    drainServiceNotifications();
+    takeInboundEvents(true); // a state still waiting belongs to what the host reads back
+    installed->getState(*state);
+    release();
+    return state;
+}
+
+void Engine::applyPresetEvent(const PresetEvent& event)
+{
+    if (event.subType == PresetEvent::Set) {
+        if (event.state)
+            applyState(std::max(now, event.time), *event.state);
+    } else if (event.subType == PresetEvent::Get) {
+        auto state = std::make_shared<PatcherState>();
+        installed->getState(*state);
+        if (event.callback)
+            event.callback(state);
+    }
+}
+
+// --- process ----------------------------------------------------------------------
+
+namespace {
+template <typename T>
+void zeroChannels(T* const* channels, Index from, Index to, Index frames) noexcept
+{
+    for (Index c = from; c < to; ++c)
+        if (channels[c] != nullptr)
+            std::fill(channels[c], channels[c] + frames, T(0));
+}
+} // namespace
+
+void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
+                      const MidiEventList* midiIn)
+{
+    const double rate = installed->sampleRate();
+    const MillisecondTime blockMs = rate > 0 ? 1000.0 / rate * static_cast<double>(frames) : 0.0;
+
+    if (frames != installed->maxBlockSize() && installed->needsFixedBlockSize()) {
+        zeroChannels(outputs, 0, numOutputs, frames);
+        now += blockMs;
+        return;
+    }
+    if (midiIn != nullptr) {
+        for (const MidiRecord& r : *midiIn) {
+            MidiEvent e;
+            e.time = r.time;
+            e.port = r.port;
+            e.length = std::min<Index>(r.length, 3);
+            std::copy(r.bytes, r.bytes + 3, e.bytes);
+            scheduleEvent(e);
+        }
+    }
+    for (auto* pi : registered)
+        pi->moveQueuedEvents(now);
+    processEvents(now + blockMs);
+
+    const Index ins = std::min<Index>(installed->signalInParameterCount() + installed->inputChannelCount(), numInputs);
+    const Index outs = std::min<Index>(installed->signalOutParameterCount() + installed->outputChannelCount(), numOutputs);
+    schedulingActive = true;
+    installed->process(inputs, ins, outputs, outs, frames);
+    schedulingActive = false;
+    zeroChannels(outputs, outs, numOutputs, frames);
+
+    for (auto* pi : registered) {
+        pi->flushPendingNotifications(now);
+        pi->notifyEventsPending();
+    }
+    now += blockMs;
+}
+
+void Engine::processHeld(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
+                         const MidiEventList* midiIn, MidiEventList* midiOut)
+{
+    const Index ins = std::min<Index>(numInputs, kMaxChannels);
+    const Index outs = std::min<Index>(numOutputs, kMaxChannels);
+    const Index piece = installed->maxBlockSize();
+    this->midiOut = midiOut;
+    for (Index start = 0; start < frames; start += piece) {
+        const Index n = std::min<Index>(piece, frames - start);
+        for (Index c = 0; c < ins; ++c)
+            pieceIn[c] = (inputs != nullptr && inputs[c] != nullptr) ? inputs[c] + start : silence.data();
+        for (Index c = 0; c < outs; ++c)
+            pieceOut[c] = (outputs[c] != nullptr) ? outputs[c] + start : scratch.data();
+        runBlock(pieceIn.data(), ins, pieceOut.data(), outs, n, start == 0 ? midiIn : nullptr);
+    }
+    this->midiOut = nullptr;
+}
+
+void Engine::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
+                     const MidiEventList* midiIn, MidiEventList* midiOut)
+{
+    ScopedDenormalFlush noDenormals;
+    if (outputs == nullptr)
+        numOutputs = 0;
+    if (!tryAcquire(Holder::Process)) {
+        zeroChannels(outputs, 0, numOutputs, frames);
+        return;
+    }
+    drainServiceNotifications();
+    takeInboundEvents(false);
+    if (installed->maxBlockSize() == 0 || silence.size() < installed->maxBlockSize()) {
+        zeroChannels(outputs, 0, numOutputs, frames); // not prepared yet
+    } else {
+        processHeld(inputs, numInputs, outputs, numOutputs, frames, midiIn, midiOut);
+        zeroChannels(outputs, kMaxChannels, numOutputs, frames);
+    }
+    release();
+}
+
+void Engine::process(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs, Index frames,
+                     const MidiEventList* midiIn, MidiEventList* midiOut)
+{
+    ScopedDenormalFlush noDenormals;
+    if (outputs == nullptr)
+        numOutputs = 0;
+    if (!tryAcquire(Holder::Process)) {
+        zeroChannels(outputs, 0, numOutputs, frames);
+        return;
+    }
+    drainServiceNotifications();
+    takeInboundEvents(false);
+    const Index piece = std::min<Index>(installed->maxBlockSize(), convertFrames);
+    if (piece == 0 || silence.size() < piece) {
+        zeroChannels(outputs, 0, numOutputs, frames);
+        release();
+        return;
+    }
+    const Index patcherIns = std::min<Index>(installed->inputChannelCount() + installed->signalInParameterCount(), kMaxChannels);
+    const Index patcherOuts = std::min<Index>(installed->outputChannelCount() + installed->signalOutParameterCount(), kMaxChannels);
+    const Index ins = std::min<Index>(numInputs, patcherIns);
+    const Index outs = std::min<Index>(numOutputs, patcherOuts);
+    this->midiOut = midiOut;
+    for (Index start = 0; start < frames; start += piece) {
+        const Index n = std::min<Index>(piece, frames - start);
+        for (Index c = 0; c < ins; ++c) {
+            double* dst = convertIn.data() + c * convertFrames;
+            const float* src = (inputs != nullptr && inputs[c] != nullptr) ? inputs[c] + start : nullptr;
+            for (Index i = 0; i < n; ++i)
+                dst[i] = src != nullptr ? static_cast<double>(src[i]) : 0.0;
+        }
+        runBlock(convertInPtr.data(), ins, convertOutPtr.data(), patcherOuts, n, start == 0 ? midiIn : nullptr);
+        for (Index c = 0; c < outs; ++c) {
+            if (outputs[c] == nullptr)
+                continue;
+            const double* src = convertOutPtr[c];
+            float* dst = outputs[c] + start;
+            for (Index i = 0; i < n; ++i)
+                dst[i] = static_cast<float>(src[i]);
+        }
+    }
+    this->midiOut = nullptr;
+    zeroChannels(outputs, outs, numOutputs, frames);
+    release();
+}
+
+} // namespace Patchkit

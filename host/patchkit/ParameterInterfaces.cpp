@@ -1,0 +1,202 @@
+#include "ParameterInterfaces.h"
+
+#include "Engine.h"
+
+#include <algorithm>
+
+namespace Patchkit {
+
+void dispatchToHandler(EventHandler& handler, const EventVariant& event)
+{
+    switch (eventKind(event)) {
+    case EventKind::Midi: handler.onMidiEvent(std::get<MidiEvent>(event)); break;
+    case EventKind::Parameter: handler.onParameterEvent(std::get<ParameterEvent>(event)); break;
+    case EventKind::Message: handler.onMessageEvent(std::get<MessageEvent>(event)); break;
+    case EventKind::Preset: handler.onPresetEvent(std::get<PresetEvent>(event)); break;
+    case EventKind::Tempo: handler.onTempoEvent(std::get<TempoEvent>(event)); break;
+    case EventKind::Transport: handler.onTransportEvent(std::get<TransportEvent>(event)); break;
+    case EventKind::BeatTime: handler.onBeatTimeEvent(std::get<BeatTimeEvent>(event)); break;
+    case EventKind::TimeSignature: handler.onTimeSignatureEvent(std::get<TimeSignatureEvent>(event)); break;
+    case EventKind::Startup: handler.onStartupEvent(std::get<StartupEvent>(event)); break;
+    default: break;
+    }
+}
+
+// --- shared layout -----------------------------------------------------------------
+
+Index ParameterInterfaceBase::parameterCount() const { return engine.parameterCount(); }
+std::string ParameterInterfaceBase::parameterName(Index i) const { return engine.parameterName(i); }
+std::string ParameterInterfaceBase::parameterId(Index i) const { return engine.parameterId(i); }
+void ParameterInterfaceBase::parameterInfo(Index i, ParameterInfo* info) const { engine.parameterInfo(i, info); }
+ParameterValue ParameterInterfaceBase::toNormalized(Index i, ParameterValue v) const { return engine.toNormalized(i, v); }
+ParameterValue ParameterInterfaceBase::fromNormalized(Index i, ParameterValue v) const { return engine.fromNormalized(i, v); }
+ParameterValue ParameterInterfaceBase::constrainValue(Index i, ParameterValue v) const { return engine.constrainValue(i, v); }
+
+// --- queued (types 0 and 1) ---------------------------------------------------------
+
+ParameterInterfaceAsyncImpl::ParameterInterfaceAsyncImpl(Engine& engine, EventHandler* handler, bool multiProducer)
+    : ParameterInterfaceBase(engine, handler), shadows(new AtomicShadowValue[kCapacity]), pending(kCapacity)
+{
+    if (multiProducer) {
+        toEngine = std::make_unique<MultiProducerEventQueue>();
+        toHandler = std::make_unique<MultiProducerEventQueue>();
+    } else {
+        toEngine = std::make_unique<SingleProducerEventQueue>();
+        toHandler = std::make_unique<SingleProducerEventQueue>();
+    }
+    refreshShadowValues();
+}
+
+void ParameterInterfaceAsyncImpl::setShadow(Index index, ParameterValue value) noexcept
+{
+    if (index < shadowCount.load(std::memory_order_acquire))
+        shadows[index].store(value);
+}
+
+ParameterValue ParameterInterfaceAsyncImpl::parameterValue(Index index) const
+{
+    return index < shadowCount.load(std::memory_order_acquire) ? shadows[index].load() : 0.0;
+}
+
+void ParameterInterfaceAsyncImpl::setParameter(Index index, ParameterValue value, MillisecondTime time)
+{
+    if (index >= shadowCount.load(std::memory_order_acquire))
+        return; // nobody owns it: nothing changes
+    const ParameterValue constrained = constrainValue(index, value);
+    setShadow(index, constrained);
+    toEngine->enqueue(ParameterEvent{index, time, constrained, this, nullptr});
+}
+
+void ParameterInterfaceAsyncImpl::scheduleEvent(const EventVariant& event)
+{
+    if (const auto* change = std::get_if<ParameterEvent>(&event))
+        setShadow(change->index, change->value);
+    toEngine->enqueue(event);
+}
+
+void ParameterInterfaceAsyncImpl::refreshShadowValues()
+{
+    const Index count = std::min<Index>(engine.parameterCount(), kCapacity);
+    for (Index i = 0; i < count; ++i)
+        shadows[i].store(engine.parameterValue(i));
+    shadowCount.store(count, std::memory_order_release);
+}
+
+void ParameterInterfaceAsyncImpl::storePendingNotification(const ParameterEvent& cause, Index index, ParameterValue value)
+{
+    if (index < pending.size())
+        pending[index] = {index, cause.time, value, cause.source};
+}
+
+void ParameterInterfaceAsyncImpl::moveQueuedEvents(MillisecondTime now)
+{
+    EventVariant event;
+    while (toEngine->tryDequeue(event)) {
+        if (eventTime(event) < now)
+            setEventTime(event, now);
+        engine.scheduleEvent(event);
+    }
+}
+
+void ParameterInterfaceAsyncImpl::flushPendingNotifications(MillisecondTime now)
+{
+    if (lastFlush >= 0.0 && now < lastFlush + kNotificationInterval)
+        return;
+    const Index count = shadowCount.load(std::memory_order_acquire);
+    for (Index i = 0; i < count; ++i) {
+        PendingNotification& p = pending[i];
+        if (p.index == INVALID_INDEX)
+            continue;
+        pushHandlerEvent(ParameterEvent{p.index, p.time, p.value, p.source, nullptr});
+        p.index = INVALID_INDEX;
+    }
+    lastFlush = now;
+}
+
+void ParameterInterfaceAsyncImpl::pushHandlerEvent(const EventVariant& event)
+{
+    if (handler != nullptr) {
+        if (!isActive())
+            return;
+        toHandler->enqueue(event);
+        eventsPending = true;
+    } else if (const auto* change = std::get_if<ParameterEvent>(&event)) {
+        setShadow(change->index, change->value);
+    }
+}
+
+void ParameterInterfaceAsyncImpl::notifyEventsPending()
+{
+    if (eventsPending && handler != nullptr && isActive()) {
+        eventsPending = false;
+        handler->onEventsPending();
+    }
+}
+
+void ParameterInterfaceAsyncImpl::drainHandlerEvents()
+{
+    if (handler == nullptr)
+        return;
+    EventVariant event;
+    while (toHandler->tryDequeue(event)) {
+        if (const auto* change = std::get_if<ParameterEvent>(&event)) {
+            // The patcher's echo of a change made through this interface is no news to its handler.
+            if (change->source == this && change->index < shadowCount.load(std::memory_order_acquire)
+                && shadows[change->index].load() == change->value)
+                continue;
+            setShadow(change->index, change->value);
+        }
+        dispatchToHandler(*handler, event);
+    }
+}
+
+// --- synchronous (type 2) -------------------------------------------------------------
+
+ParameterValue ParameterInterfaceSync::parameterValue(Index index) const
+{
+    return engine.parameterValue(index);
+}
+
+void ParameterInterfaceSync::setParameter(Index index, ParameterValue value, MillisecondTime time)
+{
+    if (index >= engine.parameterCount())
+        return;
+    scheduleEvent(ParameterEvent{index, time, constrainValue(index, value), this, nullptr});
+}
+
+void ParameterInterfaceSync::scheduleEvent(const EventVariant& event)
+{
+    EventVariant e = event;
+    if (const auto* preset = std::get_if<PresetEvent>(&e); preset != nullptr && preset->subType == PresetEvent::Get) {
+        SharedPatcherState state = engine.getState();
+        if (preset->callback)
+            preset->callback(state);
+        return;
+    }
+    if (engine.isEngineThread()) {
+        setEventTime(e, std::max(engine.currentTime(), eventTime(e)));
+        engine.scheduleEvent(e);
+    } else {
+        engine.postEvent(e); // the schedule belongs to the engine's thread
+    }
+}
+
+void ParameterInterfaceSync::storePendingNotification(const ParameterEvent& cause, Index index, ParameterValue value)
+{
+    pushHandlerEvent(ParameterEvent{index, cause.time, value, cause.source, nullptr});
+}
+
+void ParameterInterfaceSync::pushHandlerEvent(const EventVariant& event)
+{
+    if (handler != nullptr && isActive())
+        dispatchToHandler(*handler, event);
+}
+
+// --- handle --------------------------------------------------------------------------
+
+ParameterInterfaceHandle::~ParameterInterfaceHandle()
+{
+    engine.unregisterParameterInterface(impl.get());
+}
+
+} // namespace Patchkit

@@ -1,0 +1,162 @@
+// Parameter interfaces: how threads other than the engine's read and change
+// parameters and receive the engine's outgoing events.
+//
+//   type 0  ParameterInterfaceAsyncImpl, single-producer queues
+//   type 1  ParameterInterfaceAsyncImpl, multi-producer queues (several
+//           threads may call setParameter at once)
+//   type 2  ParameterInterfaceSync: handler called at once, no queues
+//
+// The engine keeps the implementation alive and calls its engine-side
+// operations (moveQueuedEvents ... notifyEventsPending) on the thread that
+// holds the engine (the audio thread inside process). Users hold a
+// ParameterInterfaceHandle, whose destruction unregisters the interface.
+#pragma once
+
+#include "EventHandler.h"
+#include "EventQueue.h"
+#include "Events.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Patchkit {
+
+class Engine;
+
+// The parameter layout plus the entry for ready-made events.
+class ParameterEventInterface : public ParameterInterface {
+public:
+    virtual void scheduleEvent(const EventVariant& event) = 0;
+};
+
+// A parameter value shared between threads (relaxed: each value stands alone).
+class AtomicShadowValue {
+public:
+    double load() const noexcept { return value.load(std::memory_order_relaxed); }
+    void store(double v) noexcept { value.store(v, std::memory_order_relaxed); }
+
+private:
+    std::atomic<double> value{0.0};
+};
+
+// Engine-side operations every registered parameter interface offers.
+class ParameterInterfaceBase : public ParameterEventInterface {
+public:
+    explicit ParameterInterfaceBase(Engine& engine, EventHandler* handler) : engine(engine), handler(handler) {}
+
+    // Parameter layout, forwarded to the engine's patcher (value and setter are the interface's own).
+    Index parameterCount() const override;
+    std::string parameterName(Index index) const override;
+    std::string parameterId(Index index) const override;
+    void parameterInfo(Index index, ParameterInfo* info) const override;
+    ParameterValue toNormalized(Index index, ParameterValue value) const override;
+    ParameterValue fromNormalized(Index index, ParameterValue value) const override;
+    ParameterValue constrainValue(Index index, ParameterValue value) const override;
+
+    // Owner's thread: delivers the queued handler events.
+    virtual void drainHandlerEvents() {}
+    // Engine thread, after a patcher installation.
+    virtual void refreshShadowValues() {}
+    virtual void storePendingNotification(const ParameterEvent& cause, Index index, ParameterValue value) = 0;
+    // Audio thread, each block: queued events into the engine's schedule, times raised to `now`.
+    virtual void moveQueuedEvents(MillisecondTime now) {}
+    virtual void flushPendingNotifications(MillisecondTime now) {}
+    virtual void pushHandlerEvent(const EventVariant& event) = 0;
+    virtual void notifyEventsPending() {}
+
+    bool isActive() const noexcept { return active.load(std::memory_order_acquire); }
+    void deactivate() noexcept { active.store(false, std::memory_order_release); }
+
+protected:
+    Engine& engine;
+    EventHandler* handler;
+    std::atomic<bool> active{true};
+};
+
+// Types 0 and 1: changes queued for the engine, shadow values readable at once,
+// notifications coalesced to one per parameter every 15 ms of engine time.
+class ParameterInterfaceAsyncImpl final : public ParameterInterfaceBase {
+public:
+    // Room for this many parameters; the shadow table never reallocates, so readers need no lock.
+    static constexpr Index kCapacity = 256;
+    static constexpr MillisecondTime kNotificationInterval = 15.0;
+
+    ParameterInterfaceAsyncImpl(Engine& engine, EventHandler* handler, bool multiProducer);
+
+    // Any thread.
+    ParameterValue parameterValue(Index index) const override;
+    void setParameter(Index index, ParameterValue value, MillisecondTime time) override;
+    void scheduleEvent(const EventVariant& event) override;
+
+    void drainHandlerEvents() override;
+    void refreshShadowValues() override;
+    void storePendingNotification(const ParameterEvent& cause, Index index, ParameterValue value) override;
+    void moveQueuedEvents(MillisecondTime now) override;
+    void flushPendingNotifications(MillisecondTime now) override;
+    void pushHandlerEvent(const EventVariant& event) override;
+    void notifyEventsPending() override;
+
+private:
+    struct PendingNotification {
+        Index index = INVALID_INDEX; // INVALID_INDEX: nothing pending
+        MillisecondTime time = 0;
+        ParameterValue value = 0;
+        const void* source = nullptr;
+    };
+
+    void setShadow(Index index, ParameterValue value) noexcept;
+
+    std::unique_ptr<EventQueue> toEngine;
+    std::unique_ptr<EventQueue> toHandler;
+    std::unique_ptr<AtomicShadowValue[]> shadows;
+    std::atomic<Index> shadowCount{0};
+    std::vector<PendingNotification> pending; // engine thread only
+    MillisecondTime lastFlush = -1.0;         // engine thread only
+    bool eventsPending = false;               // engine thread only
+};
+
+// Type 2: events go straight to the engine (or, from another thread, through
+// the engine's inbound queue); handler events are delivered at once on the
+// thread that produced them.
+class ParameterInterfaceSync final : public ParameterInterfaceBase {
+public:
+    using ParameterInterfaceBase::ParameterInterfaceBase;
+
+    ParameterValue parameterValue(Index index) const override;
+    void setParameter(Index index, ParameterValue value, MillisecondTime time) override;
+    void scheduleEvent(const EventVariant& event) override;
+
+    void storePendingNotification(const ParameterEvent& cause, Index index, ParameterValue value) override;
+    void pushHandlerEvent(const EventVariant& event) override;
+};
+
+// What users of the engine hold. Forwards to the shared implementation;
+// destroying it unregisters the interface (its handler is called no more).
+class ParameterInterfaceHandle final : public ParameterEventInterface {
+public:
+    ParameterInterfaceHandle(Engine& engine, std::shared_ptr<ParameterInterfaceBase> impl) : engine(engine), impl(std::move(impl)) {}
+    ParameterInterfaceHandle(const ParameterInterfaceHandle&) = delete;
+    ParameterInterfaceHandle& operator=(const ParameterInterfaceHandle&) = delete;
+    ~ParameterInterfaceHandle() override;
+
+    Index parameterCount() const override { return impl->parameterCount(); }
+    std::string parameterName(Index i) const override { return impl->parameterName(i); }
+    std::string parameterId(Index i) const override { return impl->parameterId(i); }
+    void parameterInfo(Index i, ParameterInfo* info) const override { impl->parameterInfo(i, info); }
+    ParameterValue parameterValue(Index i) const override { return impl->parameterValue(i); }
+    void setParameter(Index i, ParameterValue v, MillisecondTime t) override { impl->setParameter(i, v, t); }
+    ParameterValue toNormalized(Index i, ParameterValue v) const override { return impl->toNormalized(i, v); }
+    ParameterValue fromNormalized(Index i, ParameterValue v) const override { return impl->fromNormalized(i, v); }
+    ParameterValue constrainValue(Index i, ParameterValue v) const override { return impl->constrainValue(i, v); }
+    void scheduleEvent(const EventVariant& event) override { impl->scheduleEvent(event); }
+
+    // Owner's thread (the message thread): delivers the queued handler events.
+    void drainHandlerEvents() { impl->drainHandlerEvents(); }
+
+private:
+    Engine& engine;
+    std::shared_ptr<ParameterInterfaceBase> impl;
+};
+
+} // namespace Patchkit

@@ -1,0 +1,76 @@
+#include "Platform.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Patchkit {
+
+void* PlatformInterfaceStdLib::allocate(size_t bytes)
+{
+    return std::malloc(bytes != 0 ? bytes : 1);
+}
+
+void* PlatformInterfaceStdLib::reallocate(void* block, size_t bytes)
+{
+    return std::realloc(block, bytes != 0 ? bytes : 1);
+}
+
+void PlatformInterfaceStdLib::free(void* block)
+{
+    std::free(block);
+}
+
+void PlatformInterfaceStdLib::copy(void* dst, const void* src, size_t bytes)
+{
+    if (bytes != 0)
+        std::memmove(dst, src, bytes);
+}
+
+void PlatformInterfaceStdLib::fillZero(void* dst, size_t bytes)
+{
+    if (bytes != 0)
+        std::memset(dst, 0, bytes);
+}
+
+std::string PlatformInterfaceStdLib::numberToText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+void PlatformInterfaceStdLib::log(LogLevel level, const char* text)
+{
+    const char* prefix = level == LogLevel::Error ? "[ERROR] " : level == LogLevel::Warning ? "[WARNING] " : "[INFO] ";
+    std::printf("%s%s\n", prefix, text != nullptr ? text : "");
+    std::fflush(stdout);
+}
+
+void PlatformInterfaceStdLib::error(const char* text)
+{
+    log(LogLevel::Error, text);
+}
+
+namespace {
+PlatformInterfaceStdLib& defaultPlatform()
+{
+    static PlatformInterfaceStdLib instance;
+    return instance;
+}
+std::atomic<PlatformInterface*> installed{nullptr};
+} // namespace
+
+PlatformInterface& platform()
+{
+    PlatformInterface* p = installed.load(std::memory_order_acquire);
+    return p != nullptr ? *p : defaultPlatform();
+}
+
+void setPlatform(PlatformInterface* p)
+{
+    installed.store(p, std::memory_order_release);
+}
+
+} // namespace Patchkit

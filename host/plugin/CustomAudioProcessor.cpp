@@ -1,0 +1,32 @@
+#include "CustomAudioProcessor.h"
+
+#include "EmbeddedPatcher.h"
+#include "editor/CustomAudioEditor.h"
+#include "patchmatic.h"
+
+CustomAudioProcessor::CustomAudioProcessor(const nlohmann::json& description, const nlohmann::json& presets,
+                                           const Patchkit::EmbeddedDataFiles& dataFiles,
+                                           const Patchkit::PatcherFactory& makePatcher)
+    : Patchkit::JuceAudioProcessor(description, presets, dataFiles,
+                                   makePatcher ? makePatcher : [] { return Patchkit::makePatcher<Patchkit::patchmatic>(); })
+{
+    editorSessionState = {};
+}
+
+juce::AudioProcessorEditor* CustomAudioProcessor::createEditor()
+{
+    return new CustomAudioEditor(*this, getCoreObject(), editorSessionState);
+}
+
+CustomAudioProcessor* createDefaultProcessor()
+{
+    const nlohmann::json description = Patchkit::patcherDescription();
+    const nlohmann::json presets = Patchkit::patcherPresets();
+    return new CustomAudioProcessor(description, presets, Patchkit::EmbeddedDataFiles{});
+}
+
+// The CLAP wrapper's way in.
+juce::AudioProcessor* createPluginFilter()
+{
+    return createDefaultProcessor();
+}

@@ -1,0 +1,408 @@
+#include "JuceAudioProcessor.h"
+
+#include "BusLayout.h"
+#include "HostParameters.h"
+#include "StateBlob.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace Patchkit {
+
+namespace {
+
+// The number message through which a patcher announces its latency in samples.
+constexpr MessageTag kLatencyTag = 0xF0EC649Cu;
+
+} // namespace
+
+juce::AudioProcessor::BusesProperties JuceAudioProcessor::busesFromDescription(const nlohmann::json& description,
+                                                                               const CoreObject& core)
+{
+    const BusLayoutSpec layout = busLayoutFromDescription(description, core.inputChannelCount(), core.outputChannelCount());
+    juce::AudioProcessor::BusesProperties props;
+    for (const auto& bus : layout.inputs)
+        props.addBus(true, juce::String::fromUTF8(bus.name.c_str()), juce::AudioChannelSet::canonicalChannelSet(bus.channels));
+    for (const auto& bus : layout.outputs)
+        props.addBus(false, juce::String::fromUTF8(bus.name.c_str()), juce::AudioChannelSet::canonicalChannelSet(bus.channels));
+    return props;
+}
+
+namespace {
+
+// A host value worth an event: a real number that differs from the last one sent.
+// Non-finite tempo or positions from a host would poison the patcher's clocks.
+bool isNewValue(double value, double last) noexcept
+{
+    return std::isfinite(value) && value != last;
+}
+
+} // namespace
+
+detail::CoreObjectOwner::CoreObjectOwner(EventHandler& handler, const PatcherFactory& makePatcher) : coreObject(&handler)
+{
+    coreObject.installPatcher(makePatcher ? makePatcher() : nullptr);
+}
+
+// --- construction -----------------------------------------------------------
+
+JuceAudioProcessor::JuceAudioProcessor(const nlohmann::json& description, const nlohmann::json& presets,
+                                       const EmbeddedDataFiles& dataFiles, const PatcherFactory& makePatcher)
+    : detail::CoreObjectOwner(*this, makePatcher),
+      juce::AudioProcessor(busesFromDescription(description, coreObject)),
+      juce::Thread("fileLoadAndDealloc"),
+      embeddedDataFiles(dataFiles)
+{
+    dataFileReader.registerBasicFormats();
+    readVersionHints(description);
+    createHostParameters();
+    syncInterface = coreObject.makeParameterInterface(Engine::Synchronous, &syncEventHandler);
+    readPrograms(presets);
+    requestExternalData(description);
+    if (!isThreadRunning())
+        startThread();
+}
+
+JuceAudioProcessor::~JuceAudioProcessor()
+{
+    stopThread(200);
+    loadedData.clear();
+    syncInterface.reset();
+    programs.reset();
+    cancelPendingUpdate();
+}
+
+void JuceAudioProcessor::readVersionHints(const nlohmann::json& description)
+{
+    try {
+        const auto parameters = description.find("parameters");
+        if (!description.is_object() || parameters == description.end() || !parameters->is_array())
+            return;
+        for (const auto& entry : *parameters) {
+            if (!entry.is_object())
+                continue;
+            const auto index = entry.find("index");
+            const auto meta = entry.find("meta");
+            if (index == entry.end() || !index->is_number() || meta == entry.end() || !meta->is_object())
+                continue;
+            const auto hint = meta->find("versionhint");
+            if (hint == meta->end() || !hint->is_number())
+                continue;
+            const double indexValue = index->get<double>();
+            const double hintValue = hint->get<double>();
+            if (!(indexValue >= 0.0 && indexValue < 1.0e9) || !(std::abs(hintValue) < 2.0e9))
+                throw std::out_of_range("version hint entry out of range");
+            versionHints[static_cast<Index>(indexValue)] = static_cast<int>(hintValue);
+        }
+    } catch (const std::exception& e) {
+        std::cout << "exception reading parameters json " << e.what() << std::endl;
+    }
+}
+
+void JuceAudioProcessor::createHostParameters()
+{
+    const Index count = coreObject.parameterCount();
+    for (Index i = 0; i < count; ++i) {
+        ParameterInfo info;
+        coreObject.parameterInfo(i, &info);
+        if (!info.visible)
+            continue;
+        const auto hint = versionHints.find(i);
+        const int versionHint = hint != versionHints.end() ? hint->second : 1;
+        std::unique_ptr<FloatParameter> parameter;
+        if (info.enumValueCount > 0 && info.steps > 0)
+            parameter = std::make_unique<EnumParameter>(i, info, coreObject, versionHint);
+        else
+            parameter = std::make_unique<FloatParameter>(i, info, coreObject, versionHint);
+        hostIndexOfPatcherIndex[i] = getParameters().size();
+        addParameter(parameter.release());
+    }
+}
+
+void JuceAudioProcessor::readPrograms(const nlohmann::json& presets)
+{
+    try {
+        programs = readProgramList(presets);
+    } catch (const std::exception& e) {
+        programs.reset();
+        std::cout << "exception reading presets json " << e.what() << std::endl;
+    }
+}
+
+void JuceAudioProcessor::requestExternalData(const nlohmann::json& description)
+{
+    try {
+        const auto refs = description.is_object() ? description.find("externalDataRefs") : description.end();
+        if (refs == description.end() || !refs->is_array())
+            return;
+        for (const auto& ref : *refs) {
+            DataFileRequest request{ ref.at("id").get<std::string>(), ref.at("file").get<std::string>() };
+            if (!loadRequests.try_enqueue(std::move(request)))
+                throw std::length_error("too many external data files");
+        }
+        notify();
+    } catch (const std::exception& e) {
+        std::cout << "exception reading/loading externalDataRefs" << e.what() << std::endl;
+    }
+}
+
+int JuceAudioProcessor::hostParameterIndex(Index patcherIndex) const
+{
+    const auto found = hostIndexOfPatcherIndex.find(patcherIndex);
+    return found != hostIndexOfPatcherIndex.end() ? found->second : -1;
+}
+
+// --- host answers -------------------------------------------------------------
+
+bool JuceAudioProcessor::acceptsMidi() const
+{
+    return coreObject.midiInputPortCount() > 0;
+}
+
+bool JuceAudioProcessor::producesMidi() const
+{
+    return coreObject.midiOutputPortCount() > 0;
+}
+
+void JuceAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
+{
+    coreObject.prepare(sampleRate, static_cast<Index>(juce::jmax(0, maximumBlockSize)), false);
+}
+
+// --- audio --------------------------------------------------------------------
+
+void JuceAudioProcessor::scheduleTransportEvents(MillisecondTime t)
+{
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return;
+    const auto position = head->getPosition();
+    if (!position.hasValue())
+        return;
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && isNewValue(*bpm, transport.tempo)) {
+        transport.tempo = *bpm;
+        coreObject.scheduleEvent(TempoEvent{ t, *bpm });
+    }
+    if (const auto signature = position->getTimeSignature(); signature.hasValue()
+        && (signature->numerator != transport.numerator || signature->denominator != transport.denominator)) {
+        transport.numerator = signature->numerator;
+        transport.denominator = signature->denominator;
+        coreObject.scheduleEvent(TimeSignatureEvent{ t, signature->numerator, signature->denominator });
+    }
+    if (const auto beats = position->getPpqPosition(); beats.hasValue() && isNewValue(*beats, transport.beats)) {
+        transport.beats = *beats;
+        coreObject.scheduleEvent(BeatTimeEvent{ t, *beats });
+    }
+    if (position->getIsPlaying() != transport.playing) {
+        transport.playing = position->getIsPlaying();
+        coreObject.scheduleEvent(TransportEvent{ t, transport.playing ? 1 : 0 });
+    }
+}
+
+void JuceAudioProcessor::collectIncomingMidi(const juce::MidiBuffer& midi, MillisecondTime t, double sampleRate)
+{
+    midiIn.clear();
+    for (const auto metadata : midi) {
+        MidiRecord record;
+        record.time = metadata.samplePosition * (1000.0 / sampleRate) + t;
+        record.port = 0;
+        record.length = static_cast<uint8_t>(juce::jlimit(0, 3, metadata.numBytes));
+        for (int b = 0; b < record.length; ++b)
+            record.bytes[b] = metadata.data[b];
+        midiIn.insert(record);
+    }
+}
+
+void JuceAudioProcessor::writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTime t, double sampleRate)
+{
+    midi.clear();
+    for (const auto& record : midiOut) {
+        const int position = static_cast<int>((record.time - t) * (sampleRate / 1000.0) + 0.5);
+        if (record.length > 0)
+            midi.addEvent(record.bytes, record.length, juce::jmax(0, position));
+    }
+    midiOut.clear();
+}
+
+template <typename Sample>
+void JuceAudioProcessor::processWithTransport(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const MillisecondTime t = coreObject.currentTime();
+    scheduleTransportEvents(t);
+    double sampleRate = coreObject.engine().patcher().sampleRate();
+    if (!(sampleRate > 0.0))
+        sampleRate = 44100.0; // not prepared yet: the engine's own default clock
+    collectIncomingMidi(midi, t, sampleRate);
+
+    // In place: the engine reads each input before it writes the outputs
+    // (32-bit audio goes through its double buffers, sized when prepared).
+    const auto channels = static_cast<Index>(buffer.getNumChannels());
+    coreObject.process(buffer.getArrayOfReadPointers(), channels, buffer.getArrayOfWritePointers(), channels,
+                       static_cast<Index>(buffer.getNumSamples()), &midiIn, &midiOut);
+
+    writeOutgoingMidi(midi, t, sampleRate);
+}
+
+void JuceAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processWithTransport(buffer, midi);
+}
+
+void JuceAudioProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processWithTransport(buffer, midi);
+}
+
+// --- programs -------------------------------------------------------------------
+
+int JuceAudioProcessor::getNumPrograms()
+{
+    return programs != nullptr ? static_cast<int>(programs->size()) : 1;
+}
+
+void JuceAudioProcessor::setCurrentProgram(int index)
+{
+    if (programs == nullptr)
+        return;
+    currentProgram = index;
+    if (index < 0 || index >= static_cast<int>(programs->size()))
+        return;
+    auto state = std::make_shared<PatcherState>(*(*programs)[static_cast<size_t>(index)].preset);
+    coreObject.scheduleEvent(PresetEvent{ coreObject.currentTime(), PresetEvent::Set, std::move(state), nullptr });
+}
+
+const juce::String JuceAudioProcessor::getProgramName(int index)
+{
+    if (programs == nullptr || index < 0 || index >= static_cast<int>(programs->size()))
+        return {};
+    return juce::String::fromUTF8((*programs)[static_cast<size_t>(index)].name.c_str());
+}
+
+// --- state ----------------------------------------------------------------------
+
+void JuceAudioProcessor::getStateInformation(juce::MemoryBlock& block)
+{
+    const SharedPatcherState state = coreObject.getState();
+    const std::string text = state != nullptr ? stateBlobText(*state) : std::string("{}");
+    // c_str() carries the one terminating NUL.
+    block.replaceAll(text.c_str(), text.size() + 1);
+}
+
+void JuceAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    loadStateFromBlob(data, sizeInBytes > 0 ? static_cast<std::size_t>(sizeInBytes) : 0);
+}
+
+bool JuceAudioProcessor::setStateInformationChecked(const void* data, int sizeInBytes)
+{
+    return loadStateFromBlob(data, sizeInBytes > 0 ? static_cast<std::size_t>(sizeInBytes) : 0);
+}
+
+bool JuceAudioProcessor::loadStateFromBlob(const void* data, std::size_t size)
+{
+    auto state = std::make_shared<PatcherState>();
+    if (!readStateBlob(data, size, *state) || !stateFitsParameters(*state, coreObject))
+        return false;
+    coreObject.setState(std::move(state));
+    return true;
+}
+
+// --- patcher -> host ------------------------------------------------------------
+
+void JuceAudioProcessor::onEventsPending()
+{
+    triggerAsyncUpdate();
+}
+
+void JuceAudioProcessor::handleAsyncUpdate()
+{
+    coreObject.drainHandlerEvents();
+}
+
+void JuceAudioProcessor::onParameterEvent(const ParameterEvent& event)
+{
+    const int hostIndex = hostParameterIndex(event.index);
+    if (hostIndex < 0)
+        return;
+    auto* parameter = getParameters()[hostIndex];
+    if (parameter == nullptr)
+        return;
+    const auto value = static_cast<float>(coreObject.toNormalized(event.index, event.value));
+    if (startupFlag || presetFlag) {
+        parameter->setValue(value);
+        return;
+    }
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(value);
+    parameter->endChangeGesture();
+}
+
+void JuceAudioProcessor::onMessageEvent(const MessageEvent& event)
+{
+    const auto* number = std::get_if<double>(&event.payload);
+    if (event.tag != kLatencyTag || event.objectId != 0 || number == nullptr || !std::isfinite(*number))
+        return;
+    const int latency = static_cast<int>(juce::jlimit(-2.0e9, 2.0e9, *number));
+    if (latency != getLatencySamples())
+        setLatencySamples(latency); // tells the host that the latency changed
+}
+
+void JuceAudioProcessor::onPresetEvent(const PresetEvent& event)
+{
+    if (event.subType == PresetEvent::ApplyBegin)
+        presetFlag = true;
+    else if (event.subType == PresetEvent::ApplyEnd)
+        presetFlag = false;
+}
+
+void JuceAudioProcessor::onStartupEvent(const StartupEvent& event)
+{
+    startupFlag = event.subType == StartupEvent::Begin;
+}
+
+void JuceAudioProcessor::SyncEventHandler::onPresetEvent(const PresetEvent& event)
+{
+    if (event.subType == PresetEvent::ApplyBegin)
+        presetFlag = true;
+    else if (event.subType == PresetEvent::ApplyEnd)
+        presetFlag = false;
+}
+
+void JuceAudioProcessor::SyncEventHandler::onParameterEvent(const ParameterEvent& event)
+{
+    if (presetFlag)
+        processor.onParameterEvent(event);
+}
+
+// --- worker -----------------------------------------------------------------------
+
+void JuceAudioProcessor::run()
+{
+    while (!threadShouldExit()) {
+        DataFileRequest request;
+        while (loadRequests.try_dequeue(request)) {
+            std::unique_ptr<juce::AudioFormatReader> reader;
+            const auto embedded = std::find_if(embeddedDataFiles.begin(), embeddedDataFiles.end(),
+                                               [&](const EmbeddedDataFile& f) { return f.id == request.id; });
+            if (embedded != embeddedDataFiles.end())
+                reader.reset(dataFileReader.createReaderFor(std::make_unique<juce::MemoryInputStream>(embedded->data, embedded->size, false)));
+            else
+                reader.reset(dataFileReader.createReaderFor(juce::File(juce::String::fromUTF8(request.file.c_str()))));
+            if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max()) {
+                std::cout << "[WARNING] could not load external data '" << request.id << "'" << std::endl;
+                continue;
+            }
+            auto data = std::make_unique<juce::AudioBuffer<float>>(static_cast<int>(reader->numChannels),
+                                                                  static_cast<int>(reader->lengthInSamples));
+            reader->read(data.get(), 0, data->getNumSamples(), 0, true, true);
+            loadedData[request.id] = std::move(data);
+        }
+        std::string released;
+        while (releaseRequests.try_dequeue(released))
+            loadedData.erase(released);
+        wait(-1);
+    }
+}
+
+} // namespace Patchkit

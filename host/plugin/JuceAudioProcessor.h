@@ -1,0 +1,185 @@
+// The JUCE processor around the patch runtime: owns the core object (engine and
+// patcher), presents the patcher's visible parameters as host parameters, turns
+// host transport and MIDI into engine events, saves and restores the host state,
+// offers the embedded preset list as programs and tells the host about changes
+// that start in the patcher.
+//
+// Threads: processBlock on the audio thread; construction, state, programs and
+// the async update on the message thread (the host's main thread); the worker
+// thread "fileLoadAndDealloc" loads and releases external data files.
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "host/clap/CheckedStateLoad.h"
+
+#include "CoreObject.h"
+#include "EventHandler.h"
+#include "EventList.h"
+#include "ParameterInterfaces.h"
+
+#include "ProgramList.h"
+
+#include <nlohmann/json.hpp>
+#include <readerwriterqueue.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Patchkit {
+
+// A data file built into the library, offered to the worker before the file system.
+struct EmbeddedDataFile {
+    std::string id;
+    const void* data = nullptr;
+    std::size_t size = 0;
+};
+using EmbeddedDataFiles = std::vector<EmbeddedDataFile>;
+
+// Makes the patcher the processor installs.
+using PatcherFactory = std::function<PatcherPtr()>;
+
+namespace detail {
+// Holds the core object ahead of juce::AudioProcessor so that the bus layout,
+// which the base needs, can be read from the installed patcher; and so that the
+// core object outlives the host parameters the base deletes.
+struct CoreObjectOwner {
+    CoreObjectOwner(EventHandler& handler, const PatcherFactory& makePatcher);
+    CoreObject coreObject;
+};
+} // namespace detail
+
+class JuceAudioProcessor : public EventHandler,
+                           private detail::CoreObjectOwner,
+                           public juce::AudioProcessor,
+                           public juce::AsyncUpdater,
+                           public juce::Thread,
+                           public TarvelClap::CheckedStateLoad {
+public:
+    // Receives the events of the synchronous parameter interface on the thread
+    // that applies a state; while a state is applied it forwards parameter
+    // changes to the processor, so the host hears about them at once.
+    class SyncEventHandler : public EventHandler {
+    public:
+        explicit SyncEventHandler(JuceAudioProcessor& owner) : processor(owner) {}
+        void onParameterEvent(const ParameterEvent& event) override;
+        void onPresetEvent(const PresetEvent& event) override;
+
+    private:
+        JuceAudioProcessor& processor;
+        bool presetFlag = false;
+    };
+
+    // Main thread. Installs the patcher that makePatcher gives and builds
+    // everything else from the description and the preset list; a bad
+    // description is reported and never fails construction.
+    JuceAudioProcessor(const nlohmann::json& description, const nlohmann::json& presets, const EmbeddedDataFiles& dataFiles,
+                       const PatcherFactory& makePatcher);
+    ~JuceAudioProcessor() override;
+
+    CoreObject& getCoreObject() noexcept { return coreObject; }
+
+    // --- juce::AudioProcessor ------------------------------------------------
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override { return false; }
+    bool isBusesLayoutSupported(const BusesLayout&) const override { return true; }
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    // Audio thread. No allocation in steady state.
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int, const juce::String&) override {}
+
+    // Compact JSON of the patcher state, UTF-8, followed by exactly one NUL.
+    void getStateInformation(juce::MemoryBlock& block) override;
+    // A malformed, empty or unterminated blob leaves the running state unchanged.
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // --- TarvelClap::CheckedStateLoad --------------------------------------
+    // Main thread. The form the CLAP wrapper calls: the same as
+    // setStateInformation, and false (nothing changed) when the blob was refused.
+    bool setStateInformationChecked(const void* data, int sizeInBytes) override;
+    bool loadStateFromBlob(const void* data, std::size_t size);
+
+    // --- EventHandler (queued interface of the core object) -----------------
+    void onEventsPending() override;
+    void onParameterEvent(const ParameterEvent& event) override;
+    void onMessageEvent(const MessageEvent& event) override;
+    void onPresetEvent(const PresetEvent& event) override;
+    void onStartupEvent(const StartupEvent& event) override;
+
+    // --- juce::AsyncUpdater -------------------------------------------------
+    void handleAsyncUpdate() override;
+
+    // Index of the host parameter of a patcher parameter; -1 when it has none.
+    int hostParameterIndex(Index patcherIndex) const;
+
+private:
+    struct DataFileRequest {
+        std::string id;
+        std::string file;
+    };
+    struct Transport {
+        double tempo = -1.0;
+        int numerator = 0;
+        int denominator = 0;
+        double beats = -1.0;
+        bool playing = false;
+    };
+
+    static BusesProperties busesFromDescription(const nlohmann::json& description, const CoreObject& core);
+    void readVersionHints(const nlohmann::json& description);
+    void createHostParameters();
+    void readPrograms(const nlohmann::json& presets);
+    void requestExternalData(const nlohmann::json& description);
+    template <typename Sample>
+    void processWithTransport(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+    void scheduleTransportEvents(MillisecondTime blockStart);
+    void collectIncomingMidi(const juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate);
+    void writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate);
+
+    // juce::Thread: the worker.
+    void run() override;
+
+    // The start-up and preset flags of the queued path: set on the message thread,
+    // read also on the thread that applies a state (the sync path).
+    std::atomic<bool> startupFlag{ false };
+    std::atomic<bool> presetFlag{ false };
+
+    std::map<Index, int> versionHints;
+    std::unordered_map<Index, int> hostIndexOfPatcherIndex;
+    std::unique_ptr<ProgramList> programs;
+    int currentProgram = -1;
+
+    SyncEventHandler syncEventHandler{ *this };
+    std::unique_ptr<ParameterInterfaceHandle> syncInterface;
+
+    // Audio thread only.
+    MidiEventList midiIn;
+    MidiEventList midiOut;
+    Transport transport;
+
+    // Worker data: requests in, loaded buffers kept by id until released.
+    EmbeddedDataFiles embeddedDataFiles;
+    juce::AudioFormatManager dataFileReader;
+    moodycamel::ReaderWriterQueue<DataFileRequest> loadRequests{ 32 };
+    moodycamel::ReaderWriterQueue<std::string> releaseRequests{ 32 };
+    std::map<std::string, std::unique_ptr<juce::AudioBuffer<float>>> loadedData; // worker thread only
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JuceAudioProcessor)
+};
+
+} // namespace Patchkit

@@ -1,0 +1,106 @@
+// Circular delay line over a power-of-two buffer, indexed by masking.
+// The line never allocates: its owner attaches storage (a data reference's
+// samples) in prepare and reattaches it when that buffer moves. Without
+// storage every read gives 0 and every write is skipped.
+// Per sample: read(s) first, then write(x), then step(). reset() zeroes the
+// samples and keeps the indices unless they lie beyond the maximum delay.
+#pragma once
+
+#include "host/patchkit/Types.h"
+
+#include <cmath>
+
+namespace Tarvel {
+
+class DelayLine {
+public:
+    using Index = Patchkit::Index;
+
+    // size must be a power of two (or 0 with no storage); maxDelay < size.
+    void attach(double* samples, Index size, Index maxDelayInSamples) noexcept
+    {
+        const bool usable = samples != nullptr && size >= 2 && (size & (size - 1)) == 0;
+        buffer = usable ? samples : nullptr;
+        length = usable ? size : 0;
+        mask = usable ? size - 1 : 0;
+        maxDelay = usable ? (maxDelayInSamples < size ? maxDelayInSamples : size - 1) : 0;
+        if (reader >= length || writer >= length) {
+            reader = 0;
+            writer = 0;
+        }
+    }
+
+    void reset() noexcept
+    {
+        for (Index i = 0; i < length; ++i)
+            buffer[i] = 0.0;
+        if (reader >= maxDelay || writer >= maxDelay) {
+            reader = 0;
+            writer = 0;
+        }
+    }
+
+    bool hasStorage() const noexcept { return buffer != nullptr; }
+    Index size() const noexcept { return length; }
+    Index maximumDelay() const noexcept { return maxDelay; }
+
+    // Linear interpolation at a fractional delay. Before this sample's write
+    // the shortest delay is 1 (the previous sample); after it, 0.
+    double read(double delay) const noexcept
+    {
+        if (buffer == nullptr)
+            return 0.0;
+        delay = limit(delay);
+        const double position = static_cast<double>(reader + length) - delay;
+        const double whole = std::floor(position);
+        const double frac = position - whole;
+        const auto i = static_cast<Index>(whole);
+        const double a = buffer[i & mask];
+        const double b = buffer[(i + 1) & mask];
+        return a + frac * (b - a);
+    }
+
+    // Whole-sample read with the same limits as read().
+    double readAt(Index delay) const noexcept
+    {
+        if (buffer == nullptr)
+            return 0.0;
+        if (delay > maxDelay)
+            delay = maxDelay;
+        if (delay == 0 && reader != writer)
+            delay = 1;
+        return buffer[(reader + length - delay) & mask];
+    }
+
+    // Unchecked whole-sample read for inner loops: delay <= maximumDelay(),
+    // storage present, called after this sample's write.
+    double tap(Index delay) const noexcept { return buffer[(reader - delay) & mask]; }
+
+    void write(double x) noexcept
+    {
+        writer = reader;
+        if (buffer != nullptr)
+            buffer[reader] = x;
+    }
+
+    void step() noexcept { reader = length != 0 ? (reader + 1) & mask : 0; }
+
+private:
+    double limit(double delay) const noexcept
+    {
+        const double longest = static_cast<double>(maxDelay);
+        if (delay > longest)
+            return longest;
+        const double shortest = reader != writer ? 1.0 : 0.0;
+        return delay >= shortest ? delay : shortest; // a NaN delay reads at the shortest
+    }
+
+    double* buffer = nullptr;
+    Index length = 0;
+    Index mask = 0;
+    Index maxDelay = 0;
+    Index reader = 0;
+    Index writer = 0;
+};
+
+} // namespace Tarvel

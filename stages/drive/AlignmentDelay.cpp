@@ -1,0 +1,52 @@
+#include "drive/AlignmentDelay.h"
+
+#include "host/patchkit/Signals.h"
+
+#include <cmath>
+
+namespace Tarvel {
+
+void AlignmentDelay::prepare(double sampleRate, Patchkit::DataRef& storage)
+{
+    fadeLength = static_cast<int>(sampleRate * 50.0 * 0.001);
+    current = -1;
+    const double seconds = std::floor(sampleRate);
+    maxDelay = seconds > 0 ? static_cast<Index>(seconds) : 0;
+    const Index size = Patchkit::nextPowerOfTwo(maxDelay < 2 ? 2 : maxDelay);
+    storage.requestSize(size, 1);
+    storage.buffer().setSampleRate(sampleRate);
+    storage.markFilled();
+    line.attach(storage.buffer().data(), storage.buffer().frames(), maxDelay);
+    line.reset();
+}
+
+void AlignmentDelay::reset() noexcept
+{
+    line.reset();
+    current = -1;
+    fadeRemaining = 0;
+}
+
+void AlignmentDelay::process(const double* in, double* out, Index n, double delaySamples) noexcept
+{
+    for (Index i = 0; i < n; ++i) {
+        if (current == -1)
+            current = delaySamples;
+        if (fadeRemaining > 0) {
+            const double toOld = static_cast<double>(fadeRemaining) / static_cast<double>(fadeLength);
+            out[i] = line.read(current) * (1.0 - toOld) + line.read(previous) * toOld;
+            --fadeRemaining;
+        } else if (delaySamples != current) {
+            out[i] = line.read(current);
+            fadeRemaining = fadeLength - 1;
+            previous = current;
+            current = delaySamples;
+        } else {
+            out[i] = line.read(delaySamples);
+        }
+        line.write(in[i]);
+        line.step();
+    }
+}
+
+} // namespace Tarvel

@@ -1,0 +1,43 @@
+// The drive stage's clean-path delay: keeps the clean copy aligned with the
+// chosen saturator's latency. A change of delay crossfades from the old to
+// the new read point over 50 ms instead of jumping. The line holds one
+// second (power-of-two storage); the read comes before the write, so a
+// requested 0 reads the previous sample.
+// The storage is the owner's data reference: prepare() sizes it and sets the
+// crossfade length; reset() zeroes the samples and forgets the current delay.
+#pragma once
+
+#include "blocks/DelayLine.h"
+#include "host/patchkit/DataRef.h"
+
+namespace Tarvel {
+
+class AlignmentDelay {
+public:
+    using Index = Patchkit::Index;
+
+    // Sizes `storage` for one second at this rate (zero-filled) and attaches it.
+    void prepare(double sampleRate, Patchkit::DataRef& storage);
+    void reset() noexcept;
+
+    // n samples of in, delayed by `delaySamples` (crossfading after a change), into out.
+    void process(const double* in, double* out, Index n, double delaySamples) noexcept;
+
+    Index bufferSize() const noexcept { return line.size(); }
+    Index maximumDelay() const noexcept { return line.maximumDelay(); }
+    Index crossfadeLength() const noexcept { return static_cast<Index>(fadeLength); }
+    double currentDelay() const noexcept { return current; }
+    // Re-reads the storage after its data reference moved.
+    void reattach(Patchkit::DataRef& storage) noexcept { line.attach(storage.buffer().data(), storage.buffer().frames(), maxDelay); }
+
+private:
+    Index maxDelay = 0;
+    DelayLine line;
+    // audio thread only
+    double current = -1;    // -1: no delay chosen yet
+    double previous = 0;
+    int fadeRemaining = 0;
+    int fadeLength = 0;
+};
+
+} // namespace Tarvel

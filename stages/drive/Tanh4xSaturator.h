@@ -1,0 +1,53 @@
+// "tanh_4x" (one per drive stage): tanh evaluated at four points per input
+// sample between cubic-Hermite interpolated samples, the four saturated
+// streams interpolated back to one common instant and averaged, then a DC
+// blocker (pole 0.9997). Latency 2.75 samples; four tanh per sample; the
+// whole state is scalars. The drive stage clears the interpolation history
+// at its set-up; a prepare with a change clears only the DC blocker.
+#pragma once
+
+#include "host/patchkit/PatcherBase.h"
+
+namespace Tarvel {
+
+class Tanh4xSaturator : public Patchkit::PatcherBase {
+public:
+    Tanh4xSaturator();
+
+    Patchkit::Index inputChannelCount() const override { return 1; }
+    Patchkit::Index outputChannelCount() const override { return 1; }
+
+    // Audio thread: input 0 (zeros when absent) -> output 0 (scratch when absent).
+    void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
+                 Patchkit::Index numOutputs, Patchkit::Index frames) override;
+
+    // Zeroes the input history, the three streams and the quarter-point value.
+    void clearHistory() noexcept;
+
+    Patchkit::SampleIndex processedSamples() const noexcept { return sampleCount; }
+
+protected:
+    void onPrepare(bool changed) override;
+
+private:
+    // The last three values of a sequence, newest first.
+    struct History3 {
+        double v1 = 0, v2 = 0, v3 = 0;
+        void push(double newest) noexcept { v3 = v2; v2 = v1; v1 = newest; }
+    };
+
+    Patchkit::SignalBuffer zeroBuffer;
+    Patchkit::SignalBuffer scratchBuffer;
+
+    // audio thread only
+    History3 input;
+    History3 halfStream;          // tanh at t = 0.5
+    History3 threeQuarterStream;  // tanh at t = 0.75
+    History3 fullStream;          // tanh at t = 1
+    double quarterValue = 0;      // tanh at t = 0.25 of the previous step
+    double blockerIn = 0;
+    double blockerOut = 0;
+    Patchkit::SampleIndex sampleCount = 0;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,24 @@
+#include "drive/TanhSaturator.h"
+
+#include <cmath>
+
+namespace Tarvel {
+
+TanhSaturator::TanhSaturator()
+{
+    isMuted = 1;
+    registerSignals({&zeroBuffer, &scratchBuffer});
+}
+
+void TanhSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
+                            Patchkit::Index numOutputs, Patchkit::Index frames)
+{
+    beginBlock(frames);
+    const double* in = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
+    double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : scratchBuffer.data();
+    for (Patchkit::Index i = 0; i < frames; ++i)
+        out[i] = std::tanh(in[i]);
+    sampleCount += frames;
+}
+
+} // namespace Tarvel

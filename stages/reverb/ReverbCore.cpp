@@ -1,0 +1,138 @@
+#include "reverb/ReverbCore.h"
+
+#include "host/patchkit/Signals.h"
+
+#include <cmath>
+
+namespace Tarvel {
+
+namespace {
+
+constexpr double lineLengthSeconds = 0.1;
+constexpr double sweepRateHz = 0.8;
+constexpr double sweepFractionScale = 1.0 / 262143.0;
+
+// 100 ms of samples, at least 2.
+Patchkit::Index lineRequestFor(double sampleRate) noexcept
+{
+    const double samples = std::floor(sampleRate * lineLengthSeconds);
+    return samples >= 2.0 ? static_cast<Patchkit::Index>(samples) : 2;
+}
+
+const char* const firstChannelNames[ReverbCore::lineCount] = {"gen_11_delay_1", "gen_11_delay_2", "gen_11_delay_3"};
+const char* const secondChannelNames[ReverbCore::lineCount] = {"gen_12_delay_1", "gen_12_delay_2", "gen_12_delay_3"};
+
+} // namespace
+
+ReverbCore::ReverbCore(int channel) : channelIndex(channel == 0 ? 0 : 1)
+{
+    registerSignals({&zeroBuffer, &scratchBuffer});
+    for (Patchkit::Index l = 0; l < lineCount; ++l) {
+        lineRefs[l].setName(lineName(l));
+        lineRefs[l].setType("buffer");
+        lineRefs[l].setIndex(lineIndex(l));
+    }
+}
+
+Patchkit::DataRef* ReverbCore::dataRef(Patchkit::Index index)
+{
+    return index >= lineIndex(0) && index < lineIndex(lineCount) ? &lineRefs[index - lineIndex(0)] : nullptr;
+}
+
+void ReverbCore::receiveDataRefUpdate(Patchkit::Index index, Patchkit::MillisecondTime time)
+{
+    setEventTime(time);
+    if (Patchkit::DataRef* line = dataRef(index))
+        lines[index - lineIndex(0)].attach(line->buffer().data(), line->buffer().frames(), requestedSamples);
+}
+
+const char* ReverbCore::lineName(Patchkit::Index line) const noexcept
+{
+    if (line >= lineCount)
+        return nullptr;
+    return channelIndex == 0 ? firstChannelNames[line] : secondChannelNames[line];
+}
+
+double ReverbCore::feedbackGain() const noexcept
+{
+    return dwellToFeedback.map(decay);
+}
+
+void ReverbCore::attachSineTable(const double* samples, Patchkit::Index count) noexcept
+{
+    sineTable = count >= sineTableLength ? samples : nullptr;
+}
+
+void ReverbCore::allocateBuffers()
+{
+    const Patchkit::Index request = lineRequestFor(sr);
+    requestedSamples = request;
+    const Patchkit::Index size = Patchkit::nextPowerOfTwo(request);
+    for (Patchkit::Index l = 0; l < lineCount; ++l) {
+        lineRefs[l].requestSize(size, 1);
+        lineRefs[l].buffer().setSampleRate(sr);
+        lineRefs[l].markFilled();
+        lines[l].attach(lineRefs[l].buffer().data(), lineRefs[l].buffer().frames(), request);
+        lines[l].reset();
+        if (engineRef != nullptr)
+            engineRef->notifyDataRefUpdated(lineIndex(l));
+    }
+}
+
+void ReverbCore::onPrepare(bool changed)
+{
+    sweepIncrement = static_cast<uint32_t>(static_cast<uint64_t>(sweepRateHz * 4294967296.0 * invSampleRate));
+    // Only a new line length clears the lines; a new block size keeps the tail.
+    if (!lines[0].hasStorage() || lineRequestFor(sr) != requestedSamples)
+        allocateBuffers();
+}
+
+double ReverbCore::sweep() noexcept
+{
+    double s = 0.0;
+    if (sineTable != nullptr) {
+        const uint32_t i = sweepPhase >> 18;
+        const double a = sineTable[i];
+        const double b = sineTable[(i + 1) & (sineTableLength - 1)];
+        s = a + (b - a) * static_cast<double>(sweepPhase & 0x3ffffu) * sweepFractionScale;
+    }
+    sweepPhase += sweepIncrement;
+    return s;
+}
+
+void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
+                         Patchkit::Index numOutputs, Patchkit::Index frames)
+{
+    beginBlock(frames);
+    setEventTime(currentTime());
+    const double* x = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
+    double* y = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : scratchBuffer.data();
+
+    const double msToSamples = sr * 0.001;
+    const double delayA = (69.0 - delayOffsetMs) * msToSamples;
+    const double delayB = (50.0 + delayOffsetMs) * msToSamples;
+    const double sweptCentreMs = 90.0 + delayOffsetMs;
+    const double h = feedbackGain();
+    const double fixedGain = 0.9 * h * 1.1;
+
+    DelayLine& line1 = lines[0];
+    DelayLine& line2 = lines[1];
+    DelayLine& line3 = lines[2];
+    for (Patchkit::Index n = 0; n < frames; ++n) {
+        const double in = x[n]; // before y[n]: the caller may process in place
+        const double m = line2.read(delayA);
+        const double o = line1.read(delayB);
+        y[n] = o + m;
+        const double swept = line3.read((sweep() - 1.0 + sweptCentreMs) * msToSamples);
+        const double g = (swept + m + o) * -0.68;
+        line2.write((g + m) * fixedGain);
+        line3.write((in * 0.9 + swept + g) * 0.75 * 1.1);
+        line1.write((g + o) * fixedGain);
+        line1.step();
+        line2.step();
+        line3.step();
+    }
+    sampleCount += frames;
+}
+
+} // namespace Tarvel

@@ -1,0 +1,89 @@
+// "p_obj-118" (one per reverb container): the reverb's delay network. Two
+// fixed lines with their own feedback and one line whose read point a slow
+// sine sweeps, all joined through a common negative feedback term:
+//   m = line2(69 - b ms), o = line1(50 + b ms), y = o + m
+//   B = line3(90 + b - 1 + sweep ms), G = -0.68 (B + m + o)
+//   line2 <- 0.99 h (G + m), line3 <- 0.825 (0.9 x + B + G), line1 <- 0.99 h (G + o)
+// with h = 0.4 + 0.57 a^0.3 from the decay amount a (the normalised Dwell) and
+// b the channel's delay offset. Each line holds 100 ms in a power-of-two buffer.
+// The sweep reads the shared sine table ("PatchkitDefaultSinus", 16384
+// entries) that the top-level patcher attaches; without it the sweep rests
+// at its centre line.
+#pragma once
+
+#include "blocks/DelayLine.h"
+#include "blocks/RangeMapper.h"
+#include "host/patchkit/DataRef.h"
+#include "host/patchkit/PatcherBase.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Tarvel {
+
+class ReverbCore : public Patchkit::PatcherBase {
+public:
+    static constexpr Patchkit::Index lineCount = 3;
+    static constexpr Patchkit::Index sineTableLength = 16384;
+
+    // channel 0: "gen_11_delay_1".."3", channel 1: "gen_12_delay_1".."3"; indices 2, 3, 4 in both.
+    explicit ReverbCore(int channel = 0);
+
+    Patchkit::Index inputChannelCount() const override { return 1; }
+    Patchkit::Index outputChannelCount() const override { return 1; }
+
+    // Audio thread: input 0 (zeros when absent) -> output 0 (scratch when absent).
+    void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
+                 Patchkit::Index numOutputs, Patchkit::Index frames) override;
+
+    // Decay amount a, 0..1 (the normalised Dwell); takes effect at the next block.
+    void setDecay(double amount) noexcept { decay = amount; }
+    double decayAmount() const noexcept { return decay; }
+    // Feedback gain h of the two fixed lines for the current decay amount.
+    double feedbackGain() const noexcept;
+
+    // Delay offset b in ms: 0 for the first channel, 2 for the second (set at start-up).
+    void setDelayOffset(double ms) noexcept { delayOffsetMs = ms; }
+    double delayOffset() const noexcept { return delayOffsetMs; }
+
+    // The top-level patcher's sine table; fewer than 16384 entries count as none.
+    void attachSineTable(const double* samples, Patchkit::Index count) noexcept;
+
+    // Sizes the three lines for the current rate and announces them (indices 2, 3, 4).
+    void allocateBuffers();
+
+    Patchkit::Index lineRequest() const noexcept { return requestedSamples; }
+    Patchkit::Index lineSize() const noexcept { return lines[0].size(); }
+    const char* lineName(Patchkit::Index line) const noexcept;
+    Patchkit::Index lineIndex(Patchkit::Index line) const noexcept { return 2 + line; }
+    Patchkit::Index dataRefCount() const override { return lineCount; }
+    Patchkit::DataRef* dataRef(Patchkit::Index index) override;
+    void receiveDataRefUpdate(Patchkit::Index index, Patchkit::MillisecondTime time) override;
+
+    Patchkit::SampleIndex processedSamples() const noexcept { return sampleCount; }
+
+protected:
+    void onPrepare(bool changed) override;
+
+private:
+    double sweep() noexcept;
+
+    int channelIndex;
+    Patchkit::SignalBuffer zeroBuffer;
+    Patchkit::SignalBuffer scratchBuffer;
+    std::array<Patchkit::DataRef, lineCount> lineRefs;
+    std::array<DelayLine, lineCount> lines; // line 1, line 2, line 3
+    Patchkit::Index requestedSamples = 0;
+
+    const double* sineTable = nullptr;
+    uint32_t sweepPhase = 0;     // audio thread only
+    uint32_t sweepIncrement = 0;
+
+    // Dwell 0..1 onto 0.4..0.97 along t^0.3: most of the change in the first half of the knob.
+    RangeMapper dwellToFeedback{0.0, 1.0, 0.4, 0.97, 0.3};
+    double decay = 0;            // audio thread only: plain double
+    double delayOffsetMs = 0;
+    Patchkit::SampleIndex sampleCount = 0;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,46 @@
+// "TremoloArmonico": the harmonic tremolo. Splits the audio into a low band
+// (250 Hz low-pass) and a high band (input minus a 600 Hz low-pass) and
+// modulates them in opposite phase. Inputs: audio, modulator (-1..1), depth
+// (0..1); one output. No parameters, messages or state of its own; the
+// tremolo container owns it and mutes it through Tremolo Mode.
+// Audio thread only.
+#pragma once
+
+#include "stages/blocks/HeldValueSignal.h"
+#include "stages/blocks/OnePole.h"
+
+#include "host/patchkit/PatcherBase.h"
+
+namespace Tarvel {
+
+class HarmonicTremolo : public Patchkit::PatcherBase {
+public:
+    static constexpr double highBandGain = 1.3;
+    static constexpr double lowBandGain = 1.2;
+    static constexpr double outputLevelDb = 4.0; // set up by the container
+
+    HarmonicTremolo();
+
+    // Gives the output level its start-up value (the container's setupObjects).
+    void setupObjects() noexcept;
+
+    Patchkit::Index inputChannelCount() const override { return 3; }
+    Patchkit::Index outputChannelCount() const override { return 1; }
+    void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
+                 Patchkit::Index numOutputs, Patchkit::Index frames) override;
+
+protected:
+    void onPrepare(bool changed) override;
+
+private:
+    OnePoleLowPass highSplit{600.0};
+    OnePoleLowPass lowSplit{250.0};
+    HeldValueSignal outputLevel{0.0}; // dB
+    Patchkit::SignalBuffer highLowPassed, lowPassed, levelGain, zeroBuffer, dummyBuffer;
+    Patchkit::SampleIndex sampleCounter = 0; // audio thread only
+};
+
+using Subpatcher_276 = HarmonicTremolo; // "TremoloArmonico" in "Tremolo"
+using Subpatcher_278 = HarmonicTremolo; // "TremoloArmonico" in "Tremolo[1]"
+
+} // namespace Tarvel

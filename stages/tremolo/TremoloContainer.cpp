@@ -1,0 +1,149 @@
+#include "TremoloContainer.h"
+
+#include <cmath>
+
+namespace Tarvel {
+
+using namespace Patchkit;
+
+namespace {
+// Only moves the event time when it comes back: marks the end of a ramp.
+constexpr ClockId rampDoneClock = tagHash("Tremolo/line");
+} // namespace
+
+TremoloContainer::TremoloContainer(const char* instanceName)
+{
+    name = instanceName;
+    scratchPair.reserve(2);
+    registerSignals({&b0, &b1, &b2, &b3, &b4, &b5, &zeroBuffer, &dummyBuffer});
+}
+
+void TremoloContainer::initialize()
+{
+    harmonicTremolo = createChild<HarmonicTremolo>("TremoloArmonico");
+    amplitudeTremolo = createChild<AmplitudeTremolo>("TremoloAmplitud", objectName() + "/TremoloAmplitud");
+}
+
+void TremoloContainer::setupObjects()
+{
+    noise.seed(clockSeed() + randomSeed() * 10000.0);
+    noiseLevel.setHeld(noiseLevelDb);
+    if (harmonicTremolo != nullptr)
+        harmonicTremolo->setupObjects();
+    if (amplitudeTremolo != nullptr)
+        amplitudeTremolo->setupObjects();
+}
+
+void TremoloContainer::onPrepare(bool)
+{
+    noise.prepare(sr);
+    noiseLevel.prepare(sr, maxBlockFrames);
+    topCut.prepare(sr);
+    lowCut.prepare(sr);
+    for (auto* ramp : {&noiseGateRamp, &intensityRamp, &volumeRamp})
+        ramp->prepare(sr);
+}
+
+const list& TremoloContainer::pair(double target, double timeMs)
+{
+    scratchPair.clear();
+    scratchPair.push(target);
+    scratchPair.push(timeMs);
+    return scratchPair;
+}
+
+void TremoloContainer::setIntensity(double normalised, MillisecondTime time)
+{
+    setEventTime(time);
+    storedIntensity = normalised;
+    intensityRamp.setRampSegments(pair(normalised, rampMs), sampleCounter, sampleOffset);
+}
+
+void TremoloContainer::setVolume(double normalised, MillisecondTime time)
+{
+    setEventTime(time);
+    scratchPair.clear();
+    scratchPair.push(normalised);
+    volumeScale.scaleListToRamp(scratchPair, volumeRamp, sampleCounter, sampleOffset);
+}
+
+void TremoloContainer::setTremoloMode(double normalised, MillisecondTime time)
+{
+    setEventTime(time);
+    modeInput = normalised;
+    modeResult = normalised == 0.0 ? 1.0 : 0.0;
+    if (amplitudeTremolo != nullptr)
+        amplitudeTremolo->isMuted = modeResult != 0.0 ? 1 : 0;
+    if (harmonicTremolo != nullptr)
+        harmonicTremolo->isMuted = normalised != 0.0 ? 1 : 0;
+}
+
+void TremoloContainer::setNoiseGate(double flag, MillisecondTime time)
+{
+    setEventTime(time);
+    noiseGateRamp.setRampSegments(pair(flag, rampMs), sampleCounter, sampleOffset);
+}
+
+void TremoloContainer::performRamp(RampGenerator& ramp, double* out, Index n)
+{
+    if (ramp.perform(out, n, sampleCounter) && engineRef != nullptr)
+        engineRef->scheduleClock(this, rampDoneClock, eventTime + static_cast<double>(n) * 1000.0 * invSampleRate);
+}
+
+void TremoloContainer::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames)
+{
+    beginBlock(frames);
+    setEventTime(currentTime());
+    const double* audio = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
+    const double* modulator = numInputs > 1 && inputs[1] != nullptr ? inputs[1] : zeroBuffer.data();
+    double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
+    const Index n = frames;
+
+    // Audio plus the gated noise band at its level.
+    noise.process(b0, n);
+    performRamp(noiseGateRamp, b1, n);
+    noiseLevel.renderDecibelsAsGain(b2, n);
+    for (Index i = 0; i < n; ++i)
+        b2[i] = audio[i] + b0[i] * b1[i] * b2[i];
+
+    performRamp(volumeRamp, b0, n);
+    const bool steadyIntensity = intensityRamp.isSteady();
+    performRamp(intensityRamp, b1, n);
+
+    // Make-up gain: 0 dB at intensity 0 rising to +6 dB at 75 % and above.
+    auto makeUp = [](double depth) {
+        double db = depth / 0.75 * 6.0;
+        db = db < 0.0 ? 0.0 : (db > 6.0 ? 6.0 : db);
+        return std::pow(10.0, db * 0.05);
+    };
+    if (steadyIntensity) {
+        fillSignal(b3, n, makeUp(intensityRamp.value()));
+    } else {
+        for (Index i = 0; i < n; ++i)
+            b3[i] = makeUp(b1[i]);
+    }
+
+    const double* childInputs[3] = {b2, modulator, b1};
+    double* amplitudeOut[1] = {b4};
+    double* harmonicOut[1] = {b5};
+    if (amplitudeTremolo->isMuted != 0)
+        zeroSignal(b4, n);
+    else
+        amplitudeTremolo->process(childInputs, 3, amplitudeOut, 1, n);
+    if (harmonicTremolo->isMuted != 0)
+        zeroSignal(b5, n);
+    else
+        harmonicTremolo->process(childInputs, 3, harmonicOut, 1, n);
+
+    for (Index i = 0; i < n; ++i)
+        b4[i] = (b5[i] + b4[i]) * b3[i];
+    topCut.process(b4, b3, n);
+    lowCut.process(b3, b1, n);
+    for (Index i = 0; i < n; ++i)
+        out[i] = b1[i] * b0[i];
+
+    sampleCounter += n;
+    sampleOffset = 0;
+}
+
+} // namespace Tarvel

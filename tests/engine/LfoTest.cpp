@@ -1,0 +1,244 @@
+#include "engine/Lfo.h"
+
+#include "support/Render.h"
+#include "support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Tarvel;
+using namespace TarvelTest;
+
+namespace {
+
+constexpr double rate = 48000.0;
+constexpr Index block = 512;
+
+struct RecordingTapSink : TapTempoSink {
+    void setTapTempoFromTap(double bpm, MillisecondTime time) override
+    {
+        this->bpm = bpm;
+        this->time = time;
+        ++calls;
+    }
+    double bpm = -1, time = -1;
+    int calls = 0;
+};
+
+// Frequency from the rising zero crossings after the first quarter.
+double measuredFrequency(const SignalVector& s)
+{
+    std::vector<double> crossings;
+    for (size_t i = s.size() / 4 + 1; i < s.size(); ++i)
+        if (s[i - 1] < 0.0 && s[i] >= 0.0)
+            crossings.push_back(static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]));
+    if (crossings.size() < 2)
+        return 0.0;
+    return rate * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
+}
+
+class LfoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installAndPrepare(lfo, engine, {rate, block});
+        lfo.setTapTempoSink(&tap);
+        lfo.setupObjects();
+        lfo.startupObjects();
+    }
+    std::vector<SignalVector> run(size_t frames, const Renderer::BlockHook& hook = {}) { return renderer.render({}, 2, frames, hook); }
+
+    TestEngine engine;
+    Lfo lfo;
+    RecordingTapSink tap;
+    Renderer renderer{lfo, engine, {rate, block}};
+};
+
+TEST_F(LfoTest, FreeSpeedFiftyIsASineAtThreePointFourHzAndPhaseFiftyInvertsOutputTwo)
+{
+    lfo.setSyncMode(0.0, 0.0);
+    lfo.setSpeed(0.5, 0.0);
+    lfo.setPhase(0.5, 0.0);
+    const auto out = run(static_cast<size_t>(rate * 2));
+    EXPECT_NEAR(lfo.freeRate(), 3.4375, 1e-4);
+    EXPECT_NEAR(measuredFrequency(out[0]), lfo.freeRate(), 1e-3);
+    for (size_t i = 960; i < out[0].size(); i += 101)
+        ASSERT_NEAR(out[1][i], -out[0][i], 1e-9) << i;
+    EXPECT_EQ(engine.messagesWith("valout", "LFO/number_obj-48").back().value, 1.0);
+}
+
+TEST_F(LfoTest, OutputOneStartsAtZeroAndRises)
+{
+    lfo.setSyncMode(0.0, 0.0);
+    lfo.setSpeed(0.5, 0.0);
+    const auto out = run(block * 2);
+    EXPECT_NEAR(out[0][block], std::sin(0.0), 1e-12); // the phase only starts moving once the first sample has arrived
+    EXPECT_GT(out[0][block + 10], 0.0);
+    EXPECT_NEAR(out[0][block + 10], std::sin(6.283185307179586 * 10 * lfo.freeRate() / rate), 1e-9);
+}
+
+struct RateRow {
+    const char* name;
+    double syncMode;
+    double speed;
+    double expectedHz;
+};
+
+constexpr RateRow rateRows[] = {
+    {"free, speed 0", 0, 0.0, 0.9104761},
+    {"free, speed 100", 0, 1.0, 6.1249287},
+    {"tap 120, speed 0", 1, 0.0, 1.0},
+    {"tap 120, speed 30", 1, 0.3, 2.0},
+    {"tap 120, speed 100", 1, 1.0, 8.0},
+    {"host 120, speed 0", 2, 0.0, 1.0},
+    {"host 120, speed 50", 2, 0.5, 4.0},
+    {"host 120, speed 100", 2, 1.0, 8.0},
+};
+
+TEST(LfoRates, FollowFreeTapAndHostModes)
+{
+    for (const auto& row : rateRows) {
+        TestEngine engine;
+        Lfo lfo;
+        installAndPrepare(lfo, engine, {rate, block});
+        lfo.startupObjects();
+        lfo.setSyncMode(row.syncMode, 0.0);
+        lfo.setTapTempo(120.0, 0.0);
+        lfo.receiveTempo(0.0, 120.0);
+        lfo.setSpeed(row.speed, 0.0);
+        Renderer renderer(lfo, engine, {rate, block});
+        const auto out = renderer.render({}, 2, static_cast<size_t>(rate * 4));
+        const double rateNow = row.syncMode == 0 ? lfo.freeRate() : (row.syncMode == 1 ? lfo.tapRate() : lfo.syncedRate());
+        EXPECT_NEAR(rateNow, row.expectedHz, 1e-6) << row.name;
+        EXPECT_NEAR(measuredFrequency(out[0]), row.expectedHz, row.expectedHz * 1e-3) << row.name;
+    }
+}
+
+TEST_F(LfoTest, SpeedChangeReachesTheFreeRateAtTheNextSamplingPoint)
+{
+    lfo.setSyncMode(0.0, 0.0);
+    lfo.setSpeed(0.0, 0.0);
+    // Sampling points every 4800 samples; the change at 150 ms is sampled at
+    // sample 9600 (in the block starting at 9216) and reaches the rate at the block after it.
+    run(7168);
+    lfo.setSpeed(1.0, engine.now);
+    run(9216 - 7168);
+    EXPECT_NEAR(lfo.freeRate(), Lfo::freeRateForSpeed(0.0), 1e-12);
+    run(block); // contains sample 9600
+    EXPECT_NEAR(lfo.freeRate(), Lfo::freeRateForSpeed(0.0), 1e-12);
+    run(block);
+    EXPECT_NEAR(lfo.freeRate(), Lfo::freeRateForSpeed(1.0), 1e-12);
+}
+
+TEST_F(LfoTest, TapZeroThenOneAfterHalfASecondGivesOneHundredTwenty)
+{
+    lfo.setTap(0.0, 1000.0);
+    lfo.setTap(1.0, 1500.0);
+    EXPECT_EQ(tap.calls, 1);
+    EXPECT_DOUBLE_EQ(tap.bpm, 120.0);
+    EXPECT_DOUBLE_EQ(tap.time, 1500.0);
+    lfo.setTap(0.0, 2000.0);
+    lfo.setTap(1.0, 2000.0); // no time since the start: 0, which the Tap Tempo setter raises to 20
+    EXPECT_EQ(tap.bpm, 0.0);
+    EXPECT_EQ(tap.calls, 2);
+    EXPECT_EQ(engine.messagesWith("valout", "LFO/toggle_obj-173").back().value, 1.0);
+}
+
+// A host whose beat position the test computes, sent at every block start while it plays.
+struct HostTransport {
+    double beat = 0;
+    double tempo = 120;
+    void advance(Index frames) { beat += tempo / 60.0 * static_cast<double>(frames) / rate; }
+};
+
+TEST_F(LfoTest, HostTransportLocksThePhaseToTheBeatGridAndFollowsTempoChangesWithoutJumps)
+{
+    lfo.setSyncMode(2.0, 0.0);
+    lfo.setSpeed(0.0, 0.0); // two beats per cycle
+    HostTransport host;
+    host.beat = 3.0; // half way through a cycle
+    lfo.receiveTempo(0.0, host.tempo);
+    lfo.receiveTransport(0.0, 1);
+    const size_t frames = block * 282; // whole blocks, about 3 s
+    const auto out = run(frames, [&](SampleIndex first) {
+        if (first > 0)
+            host.advance(block);
+        if (first == 48128) { // tempo change at a block start
+            host.tempo = 90.0;
+            lfo.receiveTempo(engine.now, host.tempo);
+        }
+        lfo.receiveBeatTime(engine.now, host.beat);
+    });
+
+    // Before the change the output is sin(2 pi beat / 2) of the host's beat, sample for sample.
+    double beat = 3.0;
+    for (size_t i = 0; i < 48128; ++i) {
+        ASSERT_NEAR(out[0][i], std::sin(6.283185307179586 * std::fmod(beat / 2.0, 1.0)), 1e-6) << i;
+        beat += 120.0 / 60.0 / rate;
+    }
+    // After it the cycle is longer but the output moves on smoothly.
+    double largestStep = 0;
+    for (size_t i = 1; i < frames; ++i)
+        largestStep = std::max(largestStep, std::fabs(out[0][i] - out[0][i - 1]));
+    EXPECT_LT(largestStep, 6.283185307179586 * 1.0 / rate * 1.01);
+    EXPECT_NEAR(lfo.syncedRate(), 0.75, 1e-12);
+    EXPECT_NEAR(out[0][frames - 1], std::sin(6.283185307179586 * std::fmod((host.beat + 90.0 / 60.0 * (block - 1) / rate) / 2.0, 1.0)), 1e-6);
+}
+
+TEST_F(LfoTest, SmallHostCorrectionsGlideAndRelocationsJump)
+{
+    lfo.setSyncMode(2.0, 0.0);
+    lfo.setSpeed(1.0, 0.0); // a quarter beat per cycle: 8 Hz at 120
+    lfo.receiveTempo(0.0, 120.0);
+    lfo.receiveTransport(0.0, 1);
+    HostTransport host;
+    std::vector<double> beatAtBlock;
+    const auto out = run(block * 40, [&](SampleIndex first) {
+        if (first > 0)
+            host.advance(block);
+        if (beatAtBlock.size() == 10)
+            host.beat += 0.002; // the host's rounding: glided out
+        if (beatAtBlock.size() == 30)
+            host.beat += 0.1; // the host relocated: jump
+        beatAtBlock.push_back(host.beat);
+        lfo.receiveBeatTime(engine.now, host.beat);
+    });
+    auto onGrid = [](double beat) { return std::sin(6.283185307179586 * std::fmod(beat / 0.25, 1.0)); };
+    const double step = 6.283185307179586 * 8.0 / rate;
+    double largestBeforeRelocation = 0;
+    for (size_t i = 1; i < block * 30; ++i)
+        largestBeforeRelocation = std::max(largestBeforeRelocation, std::fabs(out[0][i] - out[0][i - 1]));
+    EXPECT_LT(largestBeforeRelocation, step * 1.05);
+    EXPECT_NEAR(out[0][block * 20], onGrid(beatAtBlock[20]), 1e-6); // the glide has caught up
+    EXPECT_GT(std::fabs(out[0][block * 30] - out[0][block * 30 - 1]), 0.1);
+    EXPECT_NEAR(out[0][block * 30], onGrid(beatAtBlock[30]), 1e-6);
+    EXPECT_NEAR(out[0][block * 39], onGrid(beatAtBlock[39]), 1e-6);
+}
+
+TEST_F(LfoTest, HostTempoZeroKeepsThePreviousSyncedRate)
+{
+    lfo.setSyncMode(2.0, 0.0);
+    lfo.setSpeed(0.0, 0.0);
+    lfo.receiveTempo(0.0, 120.0);
+    run(block * 4);
+    lfo.receiveTempo(engine.now, 0.0);
+    const auto out = run(static_cast<size_t>(rate * 3));
+    EXPECT_NEAR(lfo.syncedRate(), 1.0, 1e-12);
+    EXPECT_NEAR(measuredFrequency(out[0]), 1.0, 1e-3);
+    for (double v : out[0])
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST_F(LfoTest, MissingOutputsAndTagNames)
+{
+    lfo.process(nullptr, 0, nullptr, 0, block); // writes its scratch buffer only
+    EXPECT_STREQ(lfo.tagName(tagHash("LFO/toggle_obj-105")), "LFO/toggle_obj-105");
+    EXPECT_EQ(lfo.tagName(tagHash("LFO/number_obj-99")), nullptr);
+    lfo.receiveNumber(tagHash("valin"), tagHash("LFO/toggle_obj-105"), 0.0, 1.0);
+    EXPECT_TRUE(lfo.transportRunning());
+    lfo.receiveTransport(0.0, 0);
+    EXPECT_FALSE(lfo.transportRunning());
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "engine/OutputRouting.h"
+
+#include "support/Render.h"
+#include "support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+using namespace TarvelTest;
+
+namespace {
+
+// Inputs chosen so that every sum is recognisable.
+constexpr double dry = 1, drive = 10, tremolo = 100, reverb = 1000;
+
+struct RouteRow {
+    const char* name;
+    double A, T, R, F, L, G;
+    double main, driveIn, tremoloIn, reverbIn;
+};
+
+constexpr RouteRow routeRows[] = {
+    {"both off, no tails", 0, 0, 0, 0, 0, 0.5, dry, 0, 0, 0},
+    {"both off, tails", 0, 0, 0, 0, 1, 0.5, dry + reverb, 0, 0, 0},
+    {"both off, tails 0.5 counts as on", 0, 0, 0, 0, 0.5, 0.5, dry + reverb, 0, 0, 0},
+    {"tremolo alone", 0, 1, 0, 0, 0, 0.5, tremolo, 0, dry, 0},
+    {"tremolo alone, drive", 2, 1, 0, 0, 0, 0.5, tremolo, dry, drive, 0},
+    {"tremolo alone, tails, reverb first", 0, 1, 0, 2, 1, 0.5, tremolo, 0, dry + reverb, 0},
+    {"tremolo alone, tails, parallel", 0, 1, 0, 0, 1, 0.5, tremolo + reverb, 0, dry, 0},
+    {"tremolo alone, tails, tremolo first, drive", 2, 1, 0, 1, 1, 0.5, tremolo + reverb, dry, drive, 0},
+    {"reverb alone", 0, 0, 1, 0, 0, 0.5, dry * 0.5 + reverb, 0, 0, dry},
+    {"reverb alone, dry 0, drive", 2, 0, 1, 1, 0, 0, reverb, dry, 0, drive},
+    {"reverb alone, drive mode 0.5 is a drive", 0.5, 0, 1, 0, 0, 1, drive + reverb, dry, 0, drive},
+    {"both, parallel", 0, 1, 1, 0, 0, 0.5, tremolo + reverb, dry, dry, dry},
+    {"both, tremolo then reverb, drive", 2, 1, 1, 1, 0, 0.5, tremolo * 0.5 + reverb, dry, drive, tremolo},
+    {"both, reverb then tremolo", 0, 1, 1, 2, 1, 0.5, tremolo, dry, dry * 0.5 + reverb, dry},
+    {"tremolo 0.5 falls into the last row", 0, 0.5, 0, 0, 0, 0.5, 0, 0, 0, 0},
+    {"reverb 0.5 with tremolo on: last row", 2, 1, 0.5, 0, 1, 0.5, 0, 0, 0, 0},
+    {"route 0.5 with both on: last row", 0, 1, 1, 0.5, 0, 0.5, 0, dry, 0, 0},
+    {"route 3 with both on: last row", 2, 1, 1, 3, 1, 0.5, 0, dry, 0, 0},
+    {"tremolo 2 (not a switch position): last row", 0, 2, 1, 0, 0, 0.5, 0, 0, 0, 0},
+};
+
+TEST(RoutingKernel, FollowsTheRoutingTableWithExactComparisons)
+{
+    for (const auto& row : routeRows) {
+        const RoutingControls c{row.A, row.T, row.R, row.F, row.L, row.G};
+        const RoutedSample o = routeSample(c, dry, drive, tremolo, reverb);
+        EXPECT_EQ(o.main, row.main) << row.name;
+        EXPECT_EQ(o.driveIn, row.driveIn) << row.name;
+        EXPECT_EQ(o.tremoloIn, row.tremoloIn) << row.name;
+        EXPECT_EQ(o.reverbIn, row.reverbIn) << row.name;
+    }
+}
+
+class RoutingStage : public ::testing::Test {
+protected:
+    static constexpr double rate = 48000.0;
+    void SetUp() override { installAndPrepare(stage, engine, {rate, 64}); }
+    TestEngine engine;
+    OutputRouting stage{"p_obj-132"};
+};
+
+TEST_F(RoutingStage, ChangesActFromTheirSampleAndMissingChannelsAreReplaced)
+{
+    EXPECT_EQ(stage.isMuted, 1); // the right channel's stage waits for the channel mode
+    const std::vector<SignalVector> in = {constant(128, dry), constant(128, drive), constant(128, tremolo), constant(128, reverb)};
+    Renderer renderer(stage, engine, {rate, 64});
+    const auto out = renderer.render(in, 4, 128, [&](SampleIndex first) {
+        if (first == 64) {
+            stage.setReverbOn(1.0, engine.now + 0.5); // 24 samples into the block
+            stage.setDryGain(1.0, engine.now + 0.5);
+        }
+    });
+    EXPECT_EQ(out[0][0], dry);
+    EXPECT_EQ(out[0][64 + 23], dry);
+    EXPECT_EQ(out[0][64 + 24], dry + reverb);
+    EXPECT_EQ(out[3][64 + 24], dry);
+    EXPECT_EQ(out[3][64 + 23], 0.0);
+
+    // No input and no output pointers: silence in, nothing written out.
+    double mainOnly[64];
+    double* outputs[1] = {mainOnly};
+    stage.process(nullptr, 0, outputs, 1, 64);
+    EXPECT_EQ(mainOnly[0], 0.0);
+}
+
+TEST_F(RoutingStage, NumberBoxStoresReportsAndFormats)
+{
+    const ObjectId box = tagHash("p_obj-132/number_obj-10");
+    stage.receiveNumber(tagHash("valin"), box, 0.0, 2.5);
+    stage.receiveNumber(tagHash("format"), box, 0.0, 0.0);
+    stage.receiveNumber(tagHash("valin"), box, 0.0, 2.5);
+    const auto reports = engine.messagesWith("valout", "p_obj-132/number_obj-10");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].value, 2.5);
+    EXPECT_EQ(reports[1].value, 3.0);
+    EXPECT_STREQ(stage.tagName(box), "p_obj-132/number_obj-10");
+    EXPECT_STREQ(stage.tagName(tagHash("format")), "format");
+    EXPECT_EQ(stage.tagName(tagHash("p_obj-11/number_obj-10")), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "host/TestPatchers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Patchkit;
+using namespace PatchkitTest;
+
+namespace {
+SharedPatcherState stateWith(double p0, double p1)
+{
+    auto s = std::make_shared<PatcherState>();
+    s->getSubState("p0").add("value", p0);
+    s->getSubState("p1").add("value", p1);
+    return s;
+}
+} // namespace
+
+TEST(EngineState, SetAndGetWhileIdleAreSynchronous)
+{
+    RecordingHandler handler;
+    CoreObject core(&handler);
+    auto p = makePatcher<RecordingPatcher>(2);
+    auto* patcher = static_cast<RecordingPatcher*>(p.get());
+    core.installPatcher(std::move(p));
+    core.setState(stateWith(3, 4));
+    EXPECT_EQ(patcher->values[1], 4);
+    SharedPatcherState back = core.getState();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(*back->subState("p0").findNumber("value"), 3);
+    core.setState(nullptr); // ignored
+    core.drainHandlerEvents();
+    // Framed by the preset events, every change passed on (no coalescing).
+    EXPECT_EQ(handler.presets.front(), 3);
+    EXPECT_EQ(handler.presets.back(), 4);
+    EXPECT_EQ(handler.parameters.size(), 2u);
+}
+
+TEST(EngineState, PresetEventsThroughTheQueueApplyAndAnswer)
+{
+    CoreObject core;
+    auto p = makePatcher<RecordingPatcher>(2);
+    auto* patcher = static_cast<RecordingPatcher*>(p.get());
+    core.installPatcher(std::move(p));
+    core.prepare(48000, 64);
+    core.scheduleEvent(PresetEvent{0, PresetEvent::Set, stateWith(8, 9), nullptr});
+    SharedPatcherState answered;
+    core.scheduleEvent(PresetEvent{0, PresetEvent::Get, nullptr, [&](SharedPatcherState s) { answered = s; }});
+    EXPECT_EQ(patcher->values[0], 0); // not before the next block
+    runBlock(core.engine());
+    EXPECT_EQ(patcher->values[0], 8);
+    ASSERT_NE(answered, nullptr);
+    EXPECT_EQ(*answered->subState("p1").findNumber("value"), 9);
+}
+
+// A host loading and saving state on its main thread while the audio thread
+// runs: no state is applied inside a process call, none is lost, and getState
+// sees the last one set. Run under ThreadSanitizer as well.
+TEST(EngineState, StateLoadWhileProcessingNeitherRacesNorLoses)
+{
+    struct GuardedPatcher : RecordingPatcher {
+        std::atomic<bool> inProcess{false};
+        std::atomic<int> overlaps{0};
+        void process(ConstSampleArray in, Index nIn, SampleArray out, Index nOut, Index frames) override
+        {
+            inProcess.store(true);
+            RecordingPatcher::process(in, nIn, out, nOut, frames);
+            inProcess.store(false);
+        }
+        void setState(MillisecondTime t, const PatcherState& s) override
+        {
+            if (inProcess.load())
+                overlaps.fetch_add(1);
+            RecordingPatcher::setState(t, s);
+        }
+    };
+    CoreObject core;
+    auto p = makePatcher<GuardedPatcher>();
+    auto* patcher = static_cast<GuardedPatcher*>(p.get());
+    core.installPatcher(std::move(p));
+    core.prepare(48000, 32);
+
+    std::atomic<bool> running{true};
+    std::thread audio([&] {
+        while (running.load())
+            runBlock(core.engine(), 32);
+    });
+    for (int i = 1; i <= 300; ++i) {
+        core.setState(stateWith(i, 100 - i % 100));
+        if (i % 3 == 0) {
+            SharedPatcherState s = core.getState();
+            const double* v = s->findSubState("p0") != nullptr ? s->findSubState("p0")->findNumber("value") : nullptr;
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(*v, i) << "getState must see the state set just before";
+        }
+    }
+    core.setState(stateWith(1234, 5));
+    running.store(false);
+    audio.join();
+    EXPECT_EQ(patcher->overlaps.load(), 0);
+    EXPECT_EQ(*core.getState()->subState("p0").findNumber("value"), 1234);
+    EXPECT_EQ(patcher->setStateCalls, 301);
+}
+
+TEST(EngineState, HostileStateKeepsTheRunningValues)
+{
+    CoreObject core;
+    auto p = makePatcher<RecordingPatcher>(2);
+    auto* patcher = static_cast<RecordingPatcher*>(p.get());
+    core.installPatcher(std::move(p));
+    core.setState(stateWith(5, 6));
+    PatcherState parsed;
+    const char* texts[] = {"{\"p0\":{\"value\":\"x\"},\"p1\":7}", "{\"p0\":[1,2]}", "{\"p0\":{}}"};
+    for (const char* text : texts) {
+        parsed = PatcherState();
+        ASSERT_TRUE(tryPatcherStateFromJsonText(text, parsed)) << text;
+        core.setState(std::make_shared<PatcherState>(parsed));
+        EXPECT_EQ(patcher->values[0], 5) << text;
+        EXPECT_EQ(patcher->values[1], 6) << text;
+    }
+}

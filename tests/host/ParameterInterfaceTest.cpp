@@ -1,0 +1,176 @@
+#include "host/TestPatchers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Patchkit;
+using namespace PatchkitTest;
+
+namespace {
+
+struct CoreFixture : ::testing::Test {
+    void SetUp() override
+    {
+        auto p = makePatcher<RecordingPatcher>(4);
+        patcher = static_cast<RecordingPatcher*>(p.get());
+        ASSERT_TRUE(core.installPatcher(std::move(p)));
+        ASSERT_TRUE(core.prepare(48000, 48)); // 1 ms blocks
+        runBlock(core.engine(), 48);
+        core.drainHandlerEvents();
+        handler.parameters.clear();
+    }
+
+    RecordingHandler handler;
+    CoreObject core{&handler};
+    RecordingPatcher* patcher = nullptr;
+};
+
+} // namespace
+
+TEST_F(CoreFixture, ChangeIsReadableAtOnceAndReachesThePatcherNextBlock)
+{
+    core.setParameter(1, 250, 0);
+    EXPECT_EQ(core.parameterValue(1), 100); // constrained shadow, before any block
+    EXPECT_EQ(patcher->values[1], 0);
+    runBlock(core.engine(), 48);
+    EXPECT_EQ(patcher->values[1], 100);
+    ASSERT_FALSE(patcher->log.empty());
+    EXPECT_DOUBLE_EQ(patcher->log.back().time, core.currentTime() - 1.0); // raised to the block start
+    core.setNormalizedParameter(2, 0.25, 0);
+    EXPECT_EQ(core.parameterValue(2), 25);
+}
+
+TEST_F(CoreFixture, OutOfRangeIndexChangesNothing)
+{
+    core.setParameter(4, 10, 0);
+    core.setParameter(INVALID_INDEX, 10, 0);
+    runBlock(core.engine(), 48);
+    EXPECT_TRUE(patcher->log.empty());
+    EXPECT_EQ(core.parameterValue(99), 0.0);
+}
+
+TEST_F(CoreFixture, EchoOfOwnChangeDoesNotReachTheHandler)
+{
+    core.setParameter(0, 40, 0);
+    runBlock(core.engine(), 48);
+    core.drainHandlerEvents();
+    EXPECT_TRUE(handler.parameters.empty());
+
+    // A change the patcher makes by itself does.
+    core.engine().scheduleParameterChange(0, 41, 0);
+    for (int i = 0; i < 20; ++i)
+        runBlock(core.engine(), 48);
+    core.drainHandlerEvents();
+    ASSERT_EQ(handler.parameters.size(), 1u);
+    EXPECT_EQ(handler.parameters[0].value, 41);
+    EXPECT_EQ(core.parameterValue(0), 41);
+}
+
+TEST_F(CoreFixture, NotificationsWithin15msAreCoalesced)
+{
+    // Ten changes of one parameter in ten 1 ms blocks: one notification with the last value.
+    for (int i = 0; i < 20; ++i)
+        runBlock(core.engine(), 48); // make sure a flush just happened
+    core.drainHandlerEvents();
+    handler.parameters.clear();
+    int flushBlock = -1;
+    for (int i = 0; i < 10; ++i) {
+        core.engine().scheduleParameterChange(3, 10 + i, 0);
+        runBlock(core.engine(), 48);
+        core.drainHandlerEvents();
+        if (!handler.parameters.empty() && flushBlock < 0)
+            flushBlock = i;
+    }
+    for (int i = 0; i < 20; ++i)
+        runBlock(core.engine(), 48);
+    core.drainHandlerEvents();
+    // The first change may meet a flush; all later ones within 15 ms come as one.
+    ASSERT_LE(handler.parameters.size(), 2u);
+    ASSERT_GE(handler.parameters.size(), 1u);
+    EXPECT_EQ(handler.parameters.back().value, 19);
+}
+
+TEST(ParameterInterfaceSync, HandlerIsCalledAtOnceDuringAState)
+{
+    RecordingHandler handler;
+    CoreObject core;
+    auto sync = core.makeParameterInterface(Engine::Synchronous, &handler);
+    core.installPatcher(makePatcher<RecordingPatcher>(2));
+    core.prepare(48000, 64);
+    auto state = std::make_shared<PatcherState>();
+    state->getSubState("p1").add("value", 7.0);
+    core.setState(state);
+    EXPECT_EQ(handler.presets, (std::vector<int>{3, 4}));
+    ASSERT_EQ(handler.parameters.size(), 1u);
+    EXPECT_EQ(handler.parameters[0].value, 7.0);
+    EXPECT_EQ(sync->parameterValue(1), 7.0);
+}
+
+TEST(ParameterInterfaceHandle, DestroyedInterfaceGetsNoMoreEvents)
+{
+    CoreObject core;
+    core.installPatcher(makePatcher<RecordingPatcher>(2));
+    core.prepare(48000, 64);
+    RecordingHandler handler;
+    auto sync = core.makeParameterInterface(Engine::Synchronous, &handler);
+    runBlock(core.engine());
+    core.engine().notifyStateTouched();
+    EXPECT_EQ(handler.presets.size(), 1u);
+    sync.reset();
+    core.engine().notifyStateTouched();
+    runBlock(core.engine());
+    EXPECT_EQ(handler.presets.size(), 1u);
+    EXPECT_EQ(core.makeParameterInterface(7, &handler), nullptr);
+}
+
+// Several producer threads against the audio thread; run under ThreadSanitizer as well.
+TEST(ParameterQueue, ManyThreadsSetParametersWhileProcessing)
+{
+    RecordingHandler handler;
+    CoreObject core(&handler);
+    auto p = makePatcher<RecordingPatcher>(4);
+    auto* patcher = static_cast<RecordingPatcher*>(p.get());
+    core.installPatcher(std::move(p));
+    core.prepare(48000, 32);
+
+    std::atomic<bool> running{true};
+    std::thread audio([&] {
+        while (running.load())
+            runBlock(core.engine(), 32);
+    });
+    constexpr int kThreads = 4;
+    constexpr int kChanges = 2000;
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t)
+        producers.emplace_back([&core, t] {
+            for (int i = 0; i < kChanges; ++i) {
+                core.setParameter(static_cast<Index>(t), (i % 100), 0);
+                (void)core.parameterValue(static_cast<Index>((t + 1) % kThreads));
+            }
+            core.setParameter(static_cast<Index>(t), 77 + t, 0);
+        });
+    std::thread message([&] {
+        while (running.load())
+            core.drainHandlerEvents();
+    });
+    for (auto& th : producers)
+        th.join();
+    // Let the audio thread take the rest, then stop it and look at the patcher.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    running.store(false);
+    audio.join();
+    message.join();
+    for (int i = 0; i < 40; ++i)
+        runBlock(core.engine(), 32);
+    core.drainHandlerEvents();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(core.parameterValue(static_cast<Index>(t)), 77 + t);
+    int delivered = 0;
+    for (const auto& d : patcher->log)
+        delivered += d.what.rfind("param ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(delivered, kThreads * (kChanges + 1));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(patcher->values[static_cast<size_t>(t)], 77 + t);
+}

@@ -1,0 +1,77 @@
+// Shared helpers of the plug-in tests: loading modules through the test host,
+// private user folders, stereo blocks.
+#pragma once
+
+#include "ClapHost.h"
+#include "host/patchkit/Types.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PluginTests {
+
+// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder once per process,
+// before any plug-in is loaded: the plug-in writes its default preset under the
+// per-user application-data folder, which must never be a real user's.
+inline void isolateUserFolders()
+{
+    static const bool done = [] {
+        char pattern[] = "/tmp/tarvel-plugin-tests-XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        if (dir == nullptr)
+            return false;
+        const std::filesystem::path home(dir);
+        std::filesystem::create_directories(home / ".config");
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        return true;
+    }();
+    ASSERT_TRUE(done) << "no temporary folder for the user folders";
+}
+
+inline bool fileExists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+struct Loaded {
+    std::unique_ptr<TarvelHost::ClapLibrary> library;
+    std::unique_ptr<TarvelHost::ClapInstance> instance;
+};
+
+// Loads the module and creates its first plug-in; fails the test with the host's message.
+inline Loaded loadFirstPlugin(const std::string& path)
+{
+    isolateUserFolders();
+    Loaded loaded;
+    std::string error;
+    loaded.library = TarvelHost::ClapLibrary::open(path, error);
+    EXPECT_NE(loaded.library, nullptr) << error;
+    if (loaded.library == nullptr)
+        return loaded;
+    const auto* descriptor = loaded.library->descriptor(0);
+    EXPECT_NE(descriptor, nullptr);
+    if (descriptor == nullptr)
+        return loaded;
+    loaded.instance = TarvelHost::ClapInstance::create(*loaded.library, descriptor->id, error);
+    EXPECT_NE(loaded.instance, nullptr) << error;
+    return loaded;
+}
+
+// Two planar channels of one block.
+struct StereoBlock {
+    explicit StereoBlock(uint32_t frames, float value = 0.0f)
+        : left(frames, value), right(frames, value), pointers{left.data(), right.data()}
+    {
+    }
+    float* const* channels() { return pointers; }
+    std::vector<float> left, right;
+    float* pointers[2];
+};
+
+} // namespace PluginTests

@@ -1,0 +1,25 @@
+# tests_plugin: the CLAP layer through the CLAP ABI, with our test host.
+# The probe module is a trivial processor behind the same wrapper as Tarvel.clap;
+# tests that need the real plug-in load ${CMAKE_BINARY_DIR}/Tarvel.clap and skip
+# while it is not built.
+if(NOT TARGET tarvel_clap_wrapper OR NOT TARGET tarvel_clap_host)
+    return()
+endif()
+
+file(GLOB probe_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/probe/*.cpp)
+add_library(tarvel_probe_processor STATIC ${probe_sources})
+target_link_libraries(tarvel_probe_processor PUBLIC tarvel_clap_wrapper)
+tarvel_warnings(tarvel_probe_processor)
+tarvel_add_clap_module(TarvelWrapperProbe ${CMAKE_CURRENT_BINARY_DIR}/plugin LIBS tarvel_probe_processor)
+
+file(GLOB plugin_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+add_executable(tests_plugin ${plugin_test_sources})
+target_include_directories(tests_plugin PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR})
+target_link_libraries(tests_plugin PRIVATE tarvel_clap_host GTest::gtest GTest::gtest_main)
+target_compile_definitions(tests_plugin PRIVATE
+    TARVEL_PROBE_CLAP="$<TARGET_FILE:TarvelWrapperProbe>"
+    TARVEL_CLAP="${CMAKE_BINARY_DIR}/Tarvel.clap"
+    TARVEL_ZAM_CLAP_DIR="/usr/lib/clap")
+add_dependencies(tests_plugin TarvelWrapperProbe)
+tarvel_warnings(tests_plugin)
+gtest_discover_tests(tests_plugin PROPERTIES LABELS plugin DISCOVERY_TIMEOUT 60)

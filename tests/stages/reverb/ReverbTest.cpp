@@ -1,0 +1,152 @@
+// The reverb container: level, make-up gain, noise, mute, channel twins.
+#include "reverb/Reverb.h"
+
+#include "blocks/NoiseSource.h"
+#include "blocks/OnePole.h"
+
+#include "support/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace TarvelTest;
+using Tarvel::Reverb;
+
+namespace {
+
+constexpr double rate = 48000.0;
+constexpr Index block = 64;
+
+std::vector<double> cosineTable()
+{
+    std::vector<double> t(Tarvel::ReverbCore::sineTableLength);
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = std::cos(6.283185307179586 * static_cast<double>(i) / static_cast<double>(t.size()));
+    return t;
+}
+
+// A container set up the way the top-level patcher does it (Extended mode:
+// no noise), start-up clock scheduled.
+struct ReverbFixture {
+    explicit ReverbFixture(int channel = 0) : reverb(channel), renderer(reverb, engine, {rate, block})
+    {
+        installAndPrepare(reverb, engine, {rate, block});
+        reverb.setupObjects();
+        reverb.allocateBuffers();
+        reverb.attachSineTable(table.data(), table.size());
+        reverb.startupObjects();
+        reverb.setDwell(0, 0.7);
+        reverb.setDelayOffset(0, channel == 0 ? 0.0 : 2.0);
+        reverb.setReverbLevel(0, 1.0);
+    }
+    SignalVector run(const SignalVector& in, const Renderer::BlockHook& hook = {}) { return renderer.render({in}, 1, in.size(), hook)[0]; }
+
+    std::vector<double> table = cosineTable();
+    TestEngine engine;
+    Reverb reverb;
+    Renderer renderer;
+};
+
+} // namespace
+
+TEST(Reverb, LevelOneIsTheToneStageOutputWithThreeDecibelsMakeUp)
+{
+    ReverbFixture f;
+    const SignalVector in = whiteNoise(9600, 5, 0.5);
+    const SignalVector out = f.run(in);
+    EXPECT_DOUBLE_EQ(f.reverb.makeupGain(), 1.4125375446227544);
+
+    // The same chain from its parts: high-pass 340 Hz, core, tone stage.
+    TestEngine engine;
+    Tarvel::ReverbCore core;
+    Tarvel::ReverbTone tone;
+    installAndPrepare(core, engine, {rate, block});
+    installAndPrepare(tone, engine, {rate, block});
+    core.attachSineTable(f.table.data(), f.table.size());
+    core.setDecay(0.7);
+    Tarvel::OnePoleHighPass highPass(340.0);
+    highPass.prepare(rate);
+    SignalVector highPassed(in.size());
+    highPass.process(in.data(), highPassed.data(), in.size());
+    const SignalVector wet = Renderer(core, engine, {rate, block}).render({highPassed}, 1, in.size())[0];
+    SignalVector expected = Renderer(tone, engine, {rate, block}).render({wet}, 1, in.size())[0];
+    for (double& v : expected)
+        v *= 1.4125375446227544;
+    EXPECT_SIGNALS_NEAR(expected, out, 1e-12, "reverb_level1");
+    EXPECT_GT(rms(out, 7200), 1e-3) << "the reverb sounds";
+}
+
+TEST(Reverb, LevelZeroAndTheStartUpGainSilence)
+{
+    {
+        ReverbFixture f;
+        f.reverb.setReverbLevel(0, 0.0);
+        EXPECT_EQ(f.run(whiteNoise(9600, 6, 0.5)), constant(9600, 0.0));
+    }
+    {
+        TestEngine engine;
+        Reverb reverb;
+        installAndPrepare(reverb, engine, {rate, block});
+        reverb.allocateBuffers();
+        reverb.setReverbLevel(0, 1.0);
+        // No start-up yet: the make-up gain is 0.
+        EXPECT_EQ(Renderer(reverb, engine, {rate, block}).render({whiteNoise(9600, 6, 0.5)}, 1, 9600)[0], constant(9600, 0.0));
+    }
+}
+
+TEST(Reverb, NoiseOnlyInOriginalAtMinus45DecibelsRampedOverTenMilliseconds)
+{
+    ReverbFixture f;
+    f.reverb.seedNoise(0.25);
+    f.run(constant(640, 0.0));
+    for (Index i = 0; i < block; ++i)
+        ASSERT_EQ(f.reverb.lastCoreInput()[i], 0.0) << "Extended adds no noise";
+
+    // The gate opens at the start of the next block: record the core input for 20 ms.
+    const size_t length = 960;
+    SignalVector coreInput;
+    f.reverb.setHardwareMode(f.engine.now, 1.0);
+    for (size_t start = 0; start < length; start += block) {
+        f.run(constant(block, 0.0));
+        coreInput.insert(coreInput.end(), f.reverb.lastCoreInput(), f.reverb.lastCoreInput() + block);
+    }
+
+    Tarvel::BandLimitedNoise reference;
+    reference.seed(0.25);
+    reference.prepare(rate);
+    SignalVector expected(length);
+    reference.process(expected.data(), length);
+    const double level = std::pow(10.0, -45.0 / 20.0);
+    for (size_t n = 0; n < length; ++n)
+        expected[n] *= (n < 480 ? static_cast<double>(n) / 480.0 : 1.0) * level;
+    EXPECT_SIGNALS_NEAR(expected, coreInput, 1e-15, "reverb_noise");
+}
+
+TEST(Reverb, MutedContainerHoldsItsState)
+{
+    // One container runs straight through; the other skips four blocks (the
+    // parent does not call a muted container) and must carry on where it was.
+    ReverbFixture straight, paused;
+    const SignalVector in = whiteNoise(4096, 7, 0.5);
+    const SignalVector head(in.begin(), in.begin() + 2048), tail(in.begin() + 2048, in.end());
+    straight.run(head);
+    paused.run(head);
+    const SignalVector expected = straight.run(tail);
+    // A fresh renderer restarts the engine clock: the container must not depend on it either.
+    const SignalVector resumed = Renderer(paused.reverb, paused.engine, {rate, block}).render({tail}, 1, tail.size())[0];
+    EXPECT_SIGNALS_NEAR(expected, resumed, 0.0, "reverb_mute");
+    EXPECT_EQ(paused.reverb.processedSamples(), straight.reverb.processedSamples());
+}
+
+TEST(Reverb, ChannelsDifferByTheirNamesAndDelayOffset)
+{
+    ReverbFixture left(0), right(1);
+    EXPECT_DOUBLE_EQ(left.reverb.reverbCore().delayOffset(), 0.0);
+    EXPECT_DOUBLE_EQ(right.reverb.reverbCore().delayOffset(), 2.0);
+    EXPECT_STREQ(right.reverb.tagName(tagHash("Reverb[1]/loadmess_obj-5")), "Reverb[1]/loadmess_obj-5");
+    EXPECT_STREQ(left.reverb.tagName(tagHash("Reverb/Reverb_mode/number_obj-175")), "Reverb/Reverb_mode/number_obj-175");
+    EXPECT_STREQ(right.reverb.reverbCore().lineName(0), "gen_12_delay_1");
+    const SignalVector in = impulse(9600, 0, 1.0);
+    EXPECT_NE(left.run(in), right.run(in));
+}

@@ -1,0 +1,301 @@
+#include "editor/LookAndFeels.h"
+
+#include "editor/EditorTheme.h"
+
+namespace {
+
+bool isLever(const juce::Component& c) { return c.getName() == "Tremolo Mode" || c.getName() == "Reverb Mode"; }
+bool isFootswitch(const juce::Component& c) { return c.getName() == "Tremolo Bypass" || c.getName() == "Reverb Bypass"; }
+
+juce::Font plainFont(float height) { return juce::Font(height, juce::Font::plain); }
+
+// Buttons given their own tick colour (black on the levers and "close") keep it.
+juce::Colour inkOf(const juce::Button& button)
+{
+    return button.isColourSpecified(juce::ToggleButton::tickColourId) ? button.findColour(juce::ToggleButton::tickColourId)
+                                                                      : EditorTheme::text();
+}
+
+} // namespace
+
+editorLookAndFeelBase::editorLookAndFeelBase()
+{
+    setColour(juce::Label::textColourId, juce::Colours::black);
+    setColour(juce::PopupMenu::backgroundColourId, EditorTheme::background());
+    setColour(juce::PopupMenu::textColourId, EditorTheme::text());
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, EditorTheme::panel());
+    setColour(juce::PopupMenu::highlightedTextColourId, EditorTheme::text());
+    setColour(juce::ComboBox::textColourId, EditorTheme::text());
+    setColour(juce::HyperlinkButton::textColourId, juce::Colours::black);
+}
+
+// ---- knobs -----------------------------------------------------------------
+
+void editorLookAndFeelBase::drawKnob(juce::Graphics& g, juce::Rectangle<float> bounds, float angle)
+{
+    const float diameter = bounds.getWidth();
+    const auto centre = bounds.getCentre();
+    g.setColour(EditorTheme::knobBody());
+    g.fillEllipse(bounds);
+
+    // The pointer: 4 px wide, half the knob's width long, from the centre outwards.
+    juce::Path pointer;
+    pointer.addRectangle(-2.0f, -diameter * 0.5f, 4.0f, diameter * 0.5f);
+    g.setColour(EditorTheme::knobPointer());
+    g.fillPath(pointer, juce::AffineTransform::rotation(angle).translated(centre));
+}
+
+void editorLookAndFeelBase::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float position,
+                                             float startAngle, float endAngle, juce::Slider& slider)
+{
+    slider.setColour(juce::Slider::textBoxTextColourId, EditorTheme::text());
+    // Square knobs fill their width; the flat bottom-row knobs fit their height.
+    const float diameter = (float) juce::jmin(width, height);
+    const auto bounds = juce::Rectangle<float>(diameter, diameter)
+                            .withCentre(juce::Rectangle<int>(x, y, width, height).toFloat().getCentre());
+    if (!slider.isEnabled())
+        g.setOpacity(0.4f);
+    drawKnob(g, bounds, startAngle + position * (endAngle - startAngle));
+}
+
+void editorLookAndFeelBase::drawBubble(juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>&,
+                                       const juce::Rectangle<float>& body)
+{
+    g.setColour(EditorTheme::panel());
+    g.fillRect(body);
+    g.setColour(EditorTheme::text());
+    g.drawRect(body, 1.0f);
+}
+
+juce::Font editorLookAndFeelBase::getSliderPopupFont(juce::Slider&) { return plainFont(16.0f); }
+
+int editorLookAndFeelBase::getSliderPopupPlacement(juce::Slider&) { return juce::BubbleComponent::above; }
+
+// ---- combo boxes and menus -------------------------------------------------
+
+void editorLookAndFeelBase::drawComboBox(juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                         juce::ComboBox& box)
+{
+    const auto area = juce::Rectangle<int>(width, height).toFloat().reduced(1.0f);
+    g.setColour(EditorTheme::panel().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.5f));
+    g.fillRoundedRectangle(area, 4.0f);
+    g.setColour(EditorTheme::text().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.4f));
+    g.drawRoundedRectangle(area, 4.0f, 1.0f);
+
+    // A small arrow at the right edge.
+    const float arrowX = (float) width - 9.0f;
+    const float arrowY = (float) height * 0.5f;
+    juce::Path arrow;
+    arrow.addTriangle(arrowX - 3.0f, arrowY - 2.0f, arrowX + 3.0f, arrowY - 2.0f, arrowX, arrowY + 2.0f);
+    g.fillPath(arrow);
+}
+
+juce::Font editorLookAndFeelBase::getComboBoxFont(juce::ComboBox& box)
+{
+    return plainFont(juce::jmin(13.0f, (float) box.getHeight() * 0.5f));
+}
+
+void editorLookAndFeelBase::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds(2, 1, box.getWidth() - 14, box.getHeight() - 2);
+    label.setFont(getComboBoxFont(box));
+    label.setJustificationType(juce::Justification::centred);
+    label.setColour(juce::Label::textColourId,
+                    EditorTheme::text().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.4f));
+}
+
+void editorLookAndFeelBase::drawComboBoxTextWhenNothingSelected(juce::Graphics& g, juce::ComboBox& box,
+                                                                juce::Label& label)
+{
+    const auto text = box.getName() == "preset" || box.getName() == "Main Menu" ? juce::String("Select a preset")
+                                                                                 : box.getTextWhenNothingSelected();
+    g.setColour(EditorTheme::text().withMultipliedAlpha(0.6f));
+    g.setFont(getComboBoxFont(box));
+    g.drawFittedText(text, label.getBounds(), juce::Justification::centred, 1);
+}
+
+void editorLookAndFeelBase::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
+{
+    g.fillAll(EditorTheme::background());
+    g.setColour(EditorTheme::panel());
+    g.drawRect(0, 0, width, height, 1);
+}
+
+void editorLookAndFeelBase::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                              bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                              const juce::String& text, const juce::String&, const juce::Drawable*,
+                                              const juce::Colour*)
+{
+    if (isSeparator) {
+        g.setColour(EditorTheme::panel());
+        g.fillRect(area.reduced(5, 0).withSizeKeepingCentre(area.getWidth() - 10, 1));
+        return;
+    }
+    if (isHighlighted && isActive) {
+        g.setColour(EditorTheme::panel());
+        g.fillRect(area);
+    }
+    auto r = area.reduced(8, 0);
+    g.setColour(EditorTheme::text().withMultipliedAlpha(isActive ? 1.0f : 0.4f));
+    g.setFont(getPopupMenuFont());
+    if (isTicked) {
+        g.fillEllipse(r.removeFromLeft(area.getHeight()).toFloat().withSizeKeepingCentre(6.0f, 6.0f));
+    }
+    if (hasSubMenu) {
+        const auto arrow = r.removeFromRight(area.getHeight() / 2).toFloat();
+        juce::Path p;
+        p.addTriangle(arrow.getX(), arrow.getCentreY() - 4.0f, arrow.getX(), arrow.getCentreY() + 4.0f,
+                      arrow.getX() + 5.0f, arrow.getCentreY());
+        g.fillPath(p);
+    }
+    g.drawFittedText(text, r, juce::Justification::centredLeft, 1);
+}
+
+void editorLookAndFeelBase::drawPopupMenuSectionHeader(juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                       const juce::String& sectionName)
+{
+    g.setFont(juce::Font(popupMenuFontHeight, juce::Font::bold));
+    g.setColour(EditorTheme::text());
+    g.drawFittedText(sectionName, area.reduced(8, 0), juce::Justification::centredLeft, 1);
+}
+
+juce::Font editorLookAndFeelBase::getPopupMenuFont() { return plainFont(popupMenuFontHeight); }
+
+// ---- buttons ---------------------------------------------------------------
+
+void editorLookAndFeelBase::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                 bool isHighlighted, bool isDown)
+{
+    auto area = button.getLocalBounds().toFloat().reduced(1.0f);
+    g.setColour(EditorTheme::background());
+    g.fillRoundedRectangle(area, 3.0f);
+    if (isHighlighted || isDown) {
+        g.setColour(EditorTheme::panel());
+        g.fillRoundedRectangle(area, 3.0f);
+    }
+}
+
+void editorLookAndFeelBase::drawButtonText(juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setColour(EditorTheme::text());
+    g.setFont(plainFont(juce::jmin(15.0f, (float) button.getHeight() * 0.6f)));
+    g.drawFittedText(button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
+}
+
+void editorLookAndFeelBase::drawNamedButton(juce::Graphics& g, juce::Button& button, const juce::String& text,
+                                            float fontHeight, bool isHighlighted, bool isDown)
+{
+    const auto area = button.getLocalBounds().toFloat().reduced(1.0f);
+    g.setColour(EditorTheme::panel().withMultipliedAlpha(isDown ? 0.8f : 1.0f));
+    g.fillRoundedRectangle(area, 4.0f);
+    g.setColour(EditorTheme::text().withMultipliedAlpha(isHighlighted ? 1.0f : 0.85f));
+    g.drawRoundedRectangle(area, 4.0f, 1.0f);
+    g.setFont(plainFont(fontHeight));
+    g.drawFittedText(text, button.getLocalBounds().reduced(4, 0), juce::Justification::centred, 1);
+}
+
+bool editorLookAndFeelBase::drawIconButton(juce::Graphics& g, juce::Button& button, bool isHighlighted, bool isDown)
+{
+    const auto& name = button.getName();
+    const auto area = button.getLocalBounds().toFloat();
+    const auto icon = area.withSizeKeepingCentre(juce::jmin(area.getWidth(), area.getHeight()) * 0.6f,
+                                                 juce::jmin(area.getWidth(), area.getHeight()) * 0.6f);
+    juce::Path p;
+    if (name == "prevPreset")
+        p.addTriangle(icon.getRight(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(), icon.getCentreY());
+    else if (name == "nextPreset")
+        p.addTriangle(icon.getX(), icon.getY(), icon.getX(), icon.getBottom(), icon.getRight(), icon.getCentreY());
+    else if (name == "close") {
+        p.startNewSubPath(icon.getTopLeft());
+        p.lineTo(icon.getBottomRight());
+        p.startNewSubPath(icon.getTopRight());
+        p.lineTo(icon.getBottomLeft());
+        p = [&] { juce::Path stroked; juce::PathStrokeType(2.0f).createStrokedPath(stroked, p); return stroked; }();
+    } else if (name == "conf" || name == "help" || name == "about" || name == "copyState" || name == "pasteState") {
+        const juce::String glyph = name == "conf" ? "*" : name == "help" ? "?" : name == "about" ? "i"
+                                 : name == "copyState" ? "C" : "V";
+        g.setColour(EditorTheme::text());
+        g.setFont(juce::Font(area.getHeight() * 0.7f, juce::Font::bold));
+        g.drawText(glyph, area, juce::Justification::centred);
+        return true;
+    } else
+        return false;
+
+    if (isHighlighted || isDown) {
+        g.setColour(EditorTheme::panel());
+        g.fillRoundedRectangle(area.reduced(1.0f), 3.0f);
+    }
+    g.setColour(inkOf(button));
+    g.fillPath(p);
+    return true;
+}
+
+void editorLookAndFeelBase::drawLever(juce::Graphics& g, juce::Button& button, bool isHighlighted)
+{
+    const auto area = button.getLocalBounds().toFloat();
+    const auto slot = area.withSizeKeepingCentre(area.getWidth() * 0.45f, area.getHeight() - 2.0f);
+    g.setColour(EditorTheme::leverTrack());
+    g.fillRoundedRectangle(slot, slot.getWidth() * 0.5f);
+
+    // The handle sits at the top when the lever is on.
+    const float handleSize = area.getWidth() - 2.0f;
+    const float handleY = button.getToggleState() ? area.getY() + 1.0f : area.getBottom() - handleSize - 1.0f;
+    const auto handle = juce::Rectangle<float>(area.getCentreX() - handleSize * 0.5f, handleY, handleSize, handleSize);
+    g.setColour(EditorTheme::leverHandle().brighter(isHighlighted ? 0.1f : 0.0f));
+    g.fillEllipse(handle);
+    g.setColour(inkOf(button));
+    g.drawEllipse(handle, 1.0f);
+}
+
+void editorLookAndFeelBase::drawFootswitch(juce::Graphics& g, juce::Button& button, bool isHighlighted, bool isDown)
+{
+    const auto area = button.getLocalBounds().toFloat();
+    // Status lamp above the switch, lit while the effect runs.
+    const auto lamp = juce::Rectangle<float>(10.0f, 10.0f).withCentre({area.getCentreX(), area.getY() + 7.0f});
+    g.setColour(button.getToggleState() ? juce::Colour(0xFFE02020) : juce::Colour(0xFF501010));
+    g.fillEllipse(lamp);
+    g.setColour(EditorTheme::text());
+    g.drawEllipse(lamp, 1.0f);
+
+    const float diameter = juce::jmin(area.getWidth(), area.getHeight() - 16.0f);
+    const auto body = juce::Rectangle<float>(diameter, diameter).withCentre({area.getCentreX(), area.getY() + 16.0f + diameter * 0.5f});
+    juce::ColourGradient metal(juce::Colour(0xFFE8E8E8), body.getX(), body.getY(), juce::Colour(0xFF7A7A7A),
+                               body.getRight(), body.getBottom(), false);
+    g.setGradientFill(metal);
+    g.fillEllipse(body.reduced(isDown ? 1.5f : 0.0f));
+    g.setColour(EditorTheme::text().withMultipliedAlpha(isHighlighted ? 1.0f : 0.8f));
+    g.drawEllipse(body.reduced(isDown ? 1.5f : 0.0f), 1.5f);
+    g.drawEllipse(body.reduced(diameter * 0.25f), 1.0f);
+}
+
+void editorLookAndFeelBase::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted,
+                                             bool isDown)
+{
+    if (isLever(button))
+        drawLever(g, button, isHighlighted);
+    else if (isFootswitch(button))
+        drawFootswitch(g, button, isHighlighted, isDown);
+    else if (drawIconButton(g, button, isHighlighted, isDown))
+        return;
+    else {
+        // Named buttons show their component name; the preset button is named after the preset.
+        const auto text = button.getName().isNotEmpty() ? button.getName() : button.getButtonText();
+        drawNamedButton(g, button, text, namedButtonFontHeight, isHighlighted, isDown);
+    }
+}
+
+// ---- labels ----------------------------------------------------------------
+
+void editorLookAndFeelBase::drawLabel(juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll(label.findColour(juce::Label::backgroundColourId));
+    if (label.isBeingEdited())
+        return;
+    const float alpha = label.isEnabled() ? 1.0f : 0.4f;
+    g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
+    g.setFont(getLabelFont(label));
+    const auto area = getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+    g.drawFittedText(label.getText(), area, label.getJustificationType(),
+                     juce::jmax(1, (int) ((float) area.getHeight() / label.getFont().getHeight())),
+                     label.getMinimumHorizontalScale());
+}

@@ -1,0 +1,57 @@
+// Settings start-up and the choices stored in the settings file.
+#include "editor/RootComponent.h"
+
+#include "editor/EditorGlobals.h"
+#include "editor/EditorSettings.h"
+
+#include "PlatformFolders.h"
+
+juce::PropertiesFile* RootComponent::settingsFile() const
+{
+    return settings != nullptr ? settings->getCommonSettings(true) : nullptr;
+}
+
+void RootComponent::initSettings(juce::ApplicationProperties& store)
+{
+    settings = &store;
+    auto* file = settingsFile();
+    if (file == nullptr)
+        return;
+
+    if (settingsFileMissing != 0) {
+        const auto localeLanguage = Tarvel::Platform::userLocaleLanguage();
+        const int language = localeLanguage.equalsIgnoreCase("es") ? 0 : 1;
+        DBG("Language: " << localeLanguage);
+        DBG("SET DEFAULTS");
+        file->setValue(EditorSettings::sizeRatioKey, 1);
+        file->setValue(EditorSettings::colourPaletteKey, juce::String());
+        file->setValue(EditorSettings::languageKey, language);
+        file->setValue(EditorSettings::helpWindowKey, 1);
+    }
+
+    const int language = file->getIntValue(EditorSettings::languageKey, 0);
+    helpWindowState = EditorSettings::readHelpWindow(file);
+    setLanguage(language);
+    setColourPalette(file->getIntValue(EditorSettings::colourPaletteKey, 0));
+}
+
+void RootComponent::toggleHelpWindow()
+{
+    helpWindowState = 1 - helpWindowState;
+    resized();
+    if (auto* file = settingsFile())
+        file->setValue(EditorSettings::helpWindowKey, helpWindowState);
+}
+
+void RootComponent::setLanguage(int language)
+{
+    if (auto* file = settingsFile())
+        file->setValue(EditorSettings::languageKey, language);
+}
+
+void RootComponent::setColourPalette(int theme)
+{
+    if (auto* file = settingsFile())
+        file->setValue(EditorSettings::colourPaletteKey, theme);
+    repaint();
+}

@@ -1,0 +1,15 @@
+#include "PresetFolders.h"
+
+#include "host/platform/PlatformFolders.h"
+
+namespace Tarvel::Presets {
+
+juce::File presetsFolder()
+{
+    const auto base = Platform::userApplicationDataFolder();
+    if (base == juce::File())
+        return {};
+    return base.getChildFile("Kovalt").getChildFile("Tarvel").getChildFile("Presets");
+}
+
+} // namespace Tarvel::Presets
