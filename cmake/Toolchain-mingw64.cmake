@@ -29,6 +29,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
+# pkg-config sees only Windows packages, never the build machine's .pc files.
+set(ENV{PKG_CONFIG_PATH} "")
+set(ENV{PKG_CONFIG_LIBDIR} "${TARVEL_WINDOWS_DEPS}/lib/pkgconfig:/usr/${TARVEL_MINGW_TRIPLET}/lib/pkgconfig")
+
 # Everything inside the binaries: libstdc++, libgcc and winpthread, so the
 # .clap and the test programs need no MinGW DLL next to them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
@@ -42,5 +46,5 @@ find_program(TARVEL_WINE NAMES wine wine64)
 if(TARVEL_WINE)
     set(TARVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "The wine prefix the Windows tests run in")
     set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${TARVEL_WINEPREFIX} WINEDEBUG=-all
-        "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d" ${TARVEL_WINE})
+        WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe= ${TARVEL_WINE})
 endif()

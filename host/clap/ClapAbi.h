@@ -275,8 +275,8 @@ typedef struct clap_plugin_render {
 } clap_plugin_render_t;
 
 //------------------------------------------------------------------------------
-// Extension: track-info (promoted in 1.2; hosts may still ask for the draft id)
-static const char CLAP_EXT_TRACK_INFO[] = "clap.track-info";
+// Extension: track-info (promoted in 1.2 with a versioned id; hosts may still ask for the draft id)
+static const char CLAP_EXT_TRACK_INFO[] = "clap.track-info/1";
 static const char CLAP_EXT_TRACK_INFO_COMPAT[] = "clap.track-info.draft/1";
 
 enum {
@@ -365,8 +365,9 @@ typedef struct clap_host_audio_ports {
 } clap_host_audio_ports_t;
 
 //------------------------------------------------------------------------------
-// Extension: audio-ports-activation (promoted in 1.2; hosts may still ask for the draft id)
-static const char CLAP_EXT_AUDIO_PORTS_ACTIVATION[] = "clap.audio-ports-activation";
+// Extension: audio-ports-activation (promoted in 1.2 with a versioned id; hosts may still ask
+// for the draft id, which has the same interface)
+static const char CLAP_EXT_AUDIO_PORTS_ACTIVATION[] = "clap.audio-ports-activation/2";
 static const char CLAP_EXT_AUDIO_PORTS_ACTIVATION_COMPAT[] = "clap.audio-ports-activation/draft-2";
 
 typedef struct clap_plugin_audio_ports_activation {

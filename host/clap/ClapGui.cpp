@@ -253,8 +253,16 @@ bool ClapGuiState::setSize(uint32_t width, uint32_t height)
 {
     if (editor == nullptr)
         return false;
-    const juce::ScopedValueSetter<bool> fromHostNow(settingSizeFromHost, true);
-    editor->setSize(fromHost(width), fromHost(height));
+    {
+        const juce::ScopedValueSetter<bool> fromHostNow(settingSizeFromHost, true);
+        editor->setSize(fromHost(width), fromHost(height));
+    }
+    // A size off the hints ends at the nearest one the editor keeps: the host
+    // hears of it, so its window matches again.
+    uint32_t w = 0, h = 0;
+    getSize(w, h);
+    if ((w != width || h != height) && hostGui != nullptr && hostGui->request_resize != nullptr)
+        hostGui->request_resize(host, w, h);
     return true;
 }
 

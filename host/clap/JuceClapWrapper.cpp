@@ -78,6 +78,7 @@ JuceClapWrapper::~JuceClapWrapper()
         deactivate();
     if (timerId != CLAP_INVALID_ID && hostTimers != nullptr && hostTimers->unregister_timer != nullptr)
         hostTimers->unregister_timer(clapHost, timerId);
+    ticker.reset();
     releaseGui(*this);
     if (audioProcessor != nullptr)
         audioProcessor->removeListener(this);
@@ -134,6 +135,8 @@ bool JuceClapWrapper::init()
     if (hostTimers != nullptr && hostTimers->register_timer != nullptr
         && !hostTimers->register_timer(clapHost, timerPeriodMs, &timerId))
         timerId = CLAP_INVALID_ID;
+    if (timerId == CLAP_INVALID_ID)
+        ticker = std::make_unique<MainThreadTicker>(clapHost, timerPeriodMs);
     return true;
 }
 
@@ -315,6 +318,8 @@ const void* JuceClapWrapper::extension(const char* id) const
 
 void JuceClapWrapper::onMainThread()
 {
+    if (ticker != nullptr)
+        ticker->served();
     if (audioProcessor == nullptr)
         return;
     try {

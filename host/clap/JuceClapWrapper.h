@@ -8,6 +8,7 @@
 #include "ClapParameterBridge.h"
 #include "ClapPlayHead.h"
 #include "JuceMessageThread.h"
+#include "MainThreadTicker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -106,6 +107,7 @@ private:
     juce::MidiBuffer midi;            // audio thread only after activate
 
     clap_id timerId = CLAP_INVALID_ID;
+    std::unique_ptr<MainThreadTicker> ticker; // only when the host has no timer-support
     uint32_t reportedLatency = 0; // main thread: what the host was last told
 
     // Work for the main thread, set from any thread.

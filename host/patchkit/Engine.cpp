@@ -176,6 +176,7 @@ bool Engine::installPatcher(PatcherPtr p)
     patcherRef = installed.get();
     impl->setEngineAndPatcher(this, nullptr);
 
+    startupPending = true;
     scheduleEvent(StartupEvent{now, StartupEvent::Begin});
     installed->initializeWithState(PatcherState());
     scheduleEvent(StartupEvent{now, StartupEvent::End});
@@ -218,6 +219,10 @@ void Engine::postEvent(const EventVariant& event)
 
 void Engine::takeInboundEvents(bool applyStatesNow)
 {
+    // A state applied before the first block must not be overwritten by the start-up values
+    // still waiting in the schedule: the start-up is delivered first.
+    if (applyStatesNow && startupPending)
+        processEvents(now);
     EventVariant event;
     while (inbound.try_dequeue(event)) {
         if (applyStatesNow) {
@@ -235,7 +240,7 @@ void Engine::setState(SharedPatcherState state)
 {
     if (!state)
         return;
-    postEvent(PresetEvent{now, PresetEvent::Set, std::move(state), nullptr});
+    postEvent(PresetEvent{0.0, PresetEvent::Set, std::move(state), nullptr}); // time raised to the engine time when taken
     if (isEngineThread())
         return; // from inside the engine: taken with the next block
     if (tryAcquire(Holder::Other)) {

@@ -72,6 +72,8 @@ void EngineCore::deliver(const EventVariant& event)
     case EventKind::Startup:
         broadcastEvent(event);
         applyingState = std::get<StartupEvent>(event).subType == StartupEvent::Begin;
+        if (!applyingState)
+            startupPending = false;
         break;
     default:
         dispatch(event);

@@ -83,6 +83,7 @@ protected:
     double msPerSample = 1000.0 / 44100.0;
     bool schedulingActive = false; // while the patcher's process runs
     bool applyingState = false;    // start-up and state application
+    bool startupPending = false;   // from installation until the closing start-up event is delivered
     MidiEventList* midiOut = nullptr;
     std::vector<ParameterInterfaceBase*> registered;
 

@@ -66,7 +66,7 @@ public:
     virtual ParameterValue constrainValue(Index, ParameterValue value) const { return value; }
 };
 
-// Slots 0-20 of the engine operations a patcher calls (see Engine.h for the bodies).
+// Slots 0-20 of the engine operations a patcher calls (bodies in EngineCore.cpp).
 class EngineInterface {
 public:
     virtual ~EngineInterface() = default;

@@ -86,7 +86,7 @@ void fromJson(const json& object, PatcherState& state, int depth, size_t& entrie
             const json& first = member.front();
             if (first.is_number()) {
                 list numbers;
-                numbers.reserve(member.size());
+                numbers.reserve(member.size() + 1);
                 for (const json& element : member)
                     numbers.push(element.get<double>()); // "type must be number, but is ..."
                 state.add(name, numbers);

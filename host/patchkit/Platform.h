@@ -25,7 +25,7 @@ public:
     virtual void log(LogLevel level, const char* text) = 0;
     virtual void error(const char* text) = 0;           // an [ERROR] line
 
-    // Keeps "list index out of range" from repeating (Part of the list contract).
+    // Keeps the lists' "list index out of range" report from repeating.
     bool listIndexErrorReported = false;
 };
 

@@ -284,7 +284,9 @@ const juce::String JuceAudioProcessor::getProgramName(int index)
 void JuceAudioProcessor::getStateInformation(juce::MemoryBlock& block)
 {
     const SharedPatcherState state = coreObject.getState();
-    const std::string text = state != nullptr ? stateBlobText(*state) : std::string("{}");
+    std::string text = state != nullptr ? stateBlobText(*state) : std::string();
+    if (text.empty())
+        text = "{}"; // an unwritable tree saves as "no change" rather than as a blob that fails to load
     // c_str() carries the one terminating NUL.
     block.replaceAll(text.c_str(), text.size() + 1);
 }
@@ -302,7 +304,7 @@ bool JuceAudioProcessor::setStateInformationChecked(const void* data, int sizeIn
 bool JuceAudioProcessor::loadStateFromBlob(const void* data, std::size_t size)
 {
     auto state = std::make_shared<PatcherState>();
-    if (!readStateBlob(data, size, *state) || !stateFitsParameters(*state, coreObject))
+    if (!readStateBlob(data, size, coreObject, *state))
         return false;
     coreObject.setState(std::move(state));
     return true;

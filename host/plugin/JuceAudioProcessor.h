@@ -85,6 +85,10 @@ public:
 
     CoreObject& getCoreObject() noexcept { return coreObject; }
 
+    // The processor's listeners (the editor, the CLAP wrapper), not the worker thread's.
+    using juce::AudioProcessor::addListener;
+    using juce::AudioProcessor::removeListener;
+
     // --- juce::AudioProcessor ------------------------------------------------
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override;
@@ -109,8 +113,11 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     // --- TarvelClap::CheckedStateLoad --------------------------------------
-    // Main thread. The form the CLAP wrapper calls: the same as
-    // setStateInformation, and false (nothing changed) when the blob was refused.
+    // Main thread. CLAP wrapper: call this instead of setStateInformation to
+    // learn the outcome. True: the state was applied (at once, or with the next
+    // block when one is running). False: the blob was refused (empty, no NUL,
+    // not a JSON object, too deep, a parameter entry of the wrong type) and the
+    // running state is exactly as it was; report the failed load to the host.
     bool setStateInformationChecked(const void* data, int sizeInBytes) override;
     bool loadStateFromBlob(const void* data, std::size_t size);
 

@@ -2,48 +2,56 @@
 
 #include "PatcherStateJson.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 namespace Patchkit {
+
+namespace {
+
+bool parameterEntriesApply(const nlohmann::json& state, const ParameterInterface& parameters)
+{
+    const Index count = parameters.parameterCount();
+    for (Index i = 0; i < count; ++i) {
+        const auto entry = state.find(parameters.parameterId(i));
+        if (entry == state.end())
+            continue;
+        if (!entry->is_object())
+            return false;
+        if (entry->empty())
+            continue;
+        const auto value = entry->find("value");
+        if (value == entry->end() || !value->is_number() || !std::isfinite(value->get<double>()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 std::string stateBlobText(const PatcherState& state)
 {
     return patcherStateToJsonText(state);
 }
 
-bool readStateBlob(const void* data, std::size_t size, PatcherState& out) noexcept
+bool readStateBlob(const void* data, std::size_t size, const ParameterInterface& parameters, PatcherState& out) noexcept
 {
     if (data == nullptr || size == 0)
         return false;
     const char* text = static_cast<const char*>(data);
-    const void* nul = std::memchr(text, 0, size);
-    if (nul == nullptr)
+    const char* end = static_cast<const char*>(std::memchr(text, 0, size));
+    if (end == nullptr || end == text)
         return false;
-    const std::string_view json(text, static_cast<std::size_t>(static_cast<const char*>(nul) - text));
-    if (json.empty())
+    try {
+        const auto json = nlohmann::json::parse(text, end, nullptr, false);
+        if (json.is_discarded() || !json.is_object() || !parameterEntriesApply(json, parameters))
+            return false;
+        return tryPatcherStateFromJson(json, out);
+    } catch (const std::exception&) {
         return false;
-    return tryPatcherStateFromJsonText(json, out);
-}
-
-bool stateFitsParameters(const PatcherState& state, const ParameterInterface& parameters)
-{
-    const Index count = parameters.parameterCount();
-    for (Index i = 0; i < count; ++i) {
-        const ValueHolder* entry = state.find(parameters.parameterId(i));
-        if (entry == nullptr)
-            continue;
-        const PatcherState* sub = entry->findSubState();
-        if (sub == nullptr)
-            return false;
-        if (sub->isEmpty())
-            continue;
-        const double* value = sub->findNumber("value");
-        if (value == nullptr || !std::isfinite(*value))
-            return false;
     }
-    return true;
 }
 
 } // namespace Patchkit

@@ -16,11 +16,9 @@ std::string stateBlobText(const PatcherState& state);
 
 // Fills `out` from the text before the blob's first NUL. False (out untouched)
 // for an empty blob, a blob without a NUL (cut off), text that is not a JSON
-// object, or a tree that cannot be converted.
-bool readStateBlob(const void* data, std::size_t size, PatcherState& out) noexcept;
-
-// True when every parameter the state mentions would apply: its entry is a
-// sub-state, and a non-empty one holds a finite number under "value".
-bool stateFitsParameters(const PatcherState& state, const ParameterInterface& parameters);
+// object, a tree that cannot be converted, or an entry for one of the
+// parameters that is not a sub-state holding a finite number "value" (an empty
+// sub-state is allowed: it leaves that parameter alone).
+bool readStateBlob(const void* data, std::size_t size, const ParameterInterface& parameters, PatcherState& out) noexcept;
 
 } // namespace Patchkit

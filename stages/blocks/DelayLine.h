@@ -3,12 +3,10 @@
 // samples) in prepare and reattaches it when that buffer moves. Without
 // storage every read gives 0 and every write is skipped.
 // Per sample: read(s) first, then write(x), then step(). reset() zeroes the
-// samples and keeps the indices unless they lie beyond the maximum delay.
+// samples and keeps the indices unless they lie at or beyond the maximum delay.
 #pragma once
 
 #include "host/patchkit/Types.h"
-
-#include <cmath>
 
 namespace Tarvel {
 
@@ -51,10 +49,10 @@ public:
         if (buffer == nullptr)
             return 0.0;
         delay = limit(delay);
+        // Positive, since the delay never exceeds the line: truncation is the floor.
         const double position = static_cast<double>(reader + length) - delay;
-        const double whole = std::floor(position);
-        const double frac = position - whole;
-        const auto i = static_cast<Index>(whole);
+        const auto i = static_cast<Index>(position);
+        const double frac = position - static_cast<double>(i);
         const double a = buffer[i & mask];
         const double b = buffer[(i + 1) & mask];
         return a + frac * (b - a);

@@ -29,23 +29,40 @@ void AlignmentDelay::reset() noexcept
 
 void AlignmentDelay::process(const double* in, double* out, Index n, double delaySamples) noexcept
 {
-    for (Index i = 0; i < n; ++i) {
+    Index i = 0;
+    for (; i < n; ++i) {
         if (current == -1)
             current = delaySamples;
+        if (fadeRemaining == 0 && delaySamples == current)
+            break; // settled: the rest of the block reads at one delay
         if (fadeRemaining > 0) {
             const double toOld = static_cast<double>(fadeRemaining) / static_cast<double>(fadeLength);
             out[i] = line.read(current) * (1.0 - toOld) + line.read(previous) * toOld;
             --fadeRemaining;
-        } else if (delaySamples != current) {
+        } else {
             out[i] = line.read(current);
             fadeRemaining = fadeLength - 1;
             previous = current;
             current = delaySamples;
-        } else {
-            out[i] = line.read(delaySamples);
         }
         line.write(in[i]);
         line.step();
+    }
+    if (i == n)
+        return;
+    if (std::floor(delaySamples) == delaySamples && delaySamples >= 0) {
+        const auto whole = static_cast<Index>(delaySamples);
+        for (; i < n; ++i) {
+            out[i] = line.readAt(whole);
+            line.write(in[i]);
+            line.step();
+        }
+    } else {
+        for (; i < n; ++i) {
+            out[i] = line.read(delaySamples);
+            line.write(in[i]);
+            line.step();
+        }
     }
 }
 

@@ -305,28 +305,23 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     outputLevelDb.renderDecibelsAsGain(outputGain, n);
     cleanLevelDb.renderDecibelsAsGain(cleanGain, n);
 
-    // Drive and make-up gains from the level ramp; a settled ramp costs two pow per block.
+    // Drive and make-up gains from the level ramp: the make-up falls as the
+    // drive rises. A settled ramp costs two pow per block.
     const bool steady = levelRamp.isSteady();
     levelRamp.perform(levelSignal, n, sampleCount);
-    double* driveDb = drivenSignal; // reused: dB first, then the driven signal
-    double* makeupDb = gainSignal;  // dB first, then the make-up factor
-    for (Index i = 0; i < n; ++i) {
-        makeupDb[i] = 36.0 - 36.0 * levelSignal[i];
-        driveDb[i] = 52.0 * levelSignal[i] - 36.0;
-    }
-    makeupMonitor.process(makeupDb, scratchBuffer, n);
-    driveMonitor.process(driveDb, scratchBuffer, n);
+    auto driveGain = [](double level) { return decibelsToGain(52.0 * level - 36.0); };
+    auto makeupGain = [](double level) { return decibelsToGain(36.0 - 36.0 * level); };
     if (steady) {
-        const double drive = decibelsToGain(driveDb[0]);
-        const double makeup = decibelsToGain(makeupDb[0]);
+        const double drive = driveGain(levelSignal[0]);
+        const double makeup = makeupGain(levelSignal[0]);
         for (Index i = 0; i < n; ++i) {
             drivenSignal[i] = (x[i] + offset) * drive;
             gainSignal[i] = makeup;
         }
     } else {
         for (Index i = 0; i < n; ++i) {
-            drivenSignal[i] = (x[i] + offset) * decibelsToGain(driveDb[i]);
-            gainSignal[i] = decibelsToGain(makeupDb[i]);
+            drivenSignal[i] = (x[i] + offset) * driveGain(levelSignal[i]);
+            gainSignal[i] = makeupGain(levelSignal[i]);
         }
     }
 

@@ -7,9 +7,10 @@
 //
 // The make-up gain falls as the drive rises, so the level stays roughly
 // even across the sweep; the 10 Hz high-pass removes the DC that the offset
-// leaves after saturation. The display objects (number boxes, toggles,
-// monitors, peak meter) keep their values and report "valout"/"setup"; the
-// monitors' and the meter's own reports are not sent (nothing consumes them).
+// leaves after saturation. The display objects (number boxes, toggles, peak
+// meter) keep their values and report "valout"/"setup"; the two signal
+// monitors only hold their mode and value, and neither they nor the meter
+// send their own reports ("monitor", "peak"): nothing consumes them.
 //
 // Threads: initialize on the installing thread; everything else on the
 // engine's audio thread.

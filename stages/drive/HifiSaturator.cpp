@@ -49,10 +49,16 @@ Patchkit::DataRef* HifiSaturator::wrapperCoefficients() const
 
 void HifiSaturator::attachWrapperCoefficients() noexcept
 {
-    if (Patchkit::DataRef* coeff = wrapperCoefficients())
-        attachCoefficients(coeff->buffer().data(), coeff->buffer().frames() * coeff->buffer().channels());
-    else
+    Patchkit::DataRef* coeff = wrapperCoefficients();
+    if (coeff == nullptr) {
         attachCoefficients(table, tableCount);
+        return;
+    }
+    double* fresh = coeff->buffer().data();
+    const Patchkit::Index count = coeff->buffer().frames() * coeff->buffer().channels();
+    if (fresh != table || count != tableCount)
+        previousRate = 0; // new storage holds no coefficients yet: fill it on the next sample
+    attachCoefficients(fresh, count);
 }
 
 const char* HifiSaturator::historyName(Patchkit::Index history) const noexcept
@@ -128,31 +134,50 @@ void HifiSaturator::receiveDataRefUpdate(Patchkit::Index index, Patchkit::Millis
     }
 }
 
+namespace {
+
+// The 13 newest samples of a history, newest first.
+inline void gather(const DelayLine& line, double* recent) noexcept
+{
+    for (Patchkit::Index i = 0; i < taps; ++i)
+        recent[i] = line.tap(i);
+}
+
+// 13-tap dot product with four partial sums: short dependency chains
+// instead of one chain of 13 additions.
+inline double dot13(const double* a, const double* b) noexcept
+{
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (Patchkit::Index i = 0; i < 12; i += 4) {
+        s0 += a[i] * b[i];
+        s1 += a[i + 1] * b[i + 1];
+        s2 += a[i + 2] * b[i + 2];
+        s3 += a[i + 3] * b[i + 3];
+    }
+    s0 += a[12] * b[12];
+    return (s0 + s1) + (s2 + s3);
+}
+
+} // namespace
+
 double HifiSaturator::processSample(double x) noexcept
 {
+    double recent[taps];
     DelayLine& input = histories[inputHistory];
     input.write(5.0 * x);
-    double recent[taps];
-    for (Patchkit::Index i = 0; i < taps; ++i)
-        recent[i] = input.tap(i);
+    gather(input, recent);
+    for (Patchkit::Index k = 0; k < hifiOversampling; ++k)
+        histories[k].write(std::tanh(dot13(phaseTaps[k].data(), recent)));
 
+    // Stream k meets the coefficients of phase 4 - k on the way down.
+    double partial[hifiOversampling];
     for (Patchkit::Index k = 0; k < hifiOversampling; ++k) {
-        double u = 0.0;
-        for (Patchkit::Index i = 0; i < taps; ++i)
-            u += phaseTaps[k][i] * recent[i];
-        histories[k].write(std::tanh(u));
-    }
-
-    double y = 0.0;
-    for (Patchkit::Index k = 0; k < hifiOversampling; ++k) {
-        const auto& taps4 = phaseTaps[hifiOversampling - 1 - k];
-        const DelayLine& stream = histories[k];
-        for (Patchkit::Index i = 0; i < taps; ++i)
-            y += taps4[i] * stream.tap(i);
+        gather(histories[k], recent);
+        partial[k] = dot13(phaseTaps[hifiOversampling - 1 - k].data(), recent);
     }
     for (auto& line : histories)
         line.step();
-    return y;
+    return ((partial[0] + partial[1]) + (partial[2] + partial[3])) + partial[4];
 }
 
 // Any table length: taps per phase = N / 5 rounded up, delays past the

@@ -2,11 +2,13 @@
 // polyphase windowed-sinc interpolator turns each input sample into five,
 // each goes through tanh, and the same filter brings the five streams back
 // to one sample: 5 tanh and 2 x 5 x 13 = 130 multiply-adds per sample, no
-// zero-stuffed samples. Latency about 12.8 samples.
+// zero-stuffed samples. Latency: the filters delay by 64 fine samples (12.8
+// input samples) and the down-sampler reads fine sample 5 n + 4, so an
+// impulse peaks 12 input samples later.
 //
-// The coefficient table is the analog wrapper's "coeff" (attached by the
-// wrapper); this saturator fills it on the first sample after a change of
-// sample rate or after the drive stage's set-up. The six histories (five
+// The coefficient table is the analog wrapper's "coeff", reached through
+// the parent's parent; this saturator sizes it and fills it on the first
+// sample after a change of sample rate or after the drive stage's set-up. The six histories (five
 // saturated phase streams and the input times 5) are power-of-two lines of
 // 16 samples holding 13, announced under the channel's data-reference
 // indices.

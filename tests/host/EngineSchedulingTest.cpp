@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <thread>
+
 using namespace Patchkit;
 using namespace PatchkitTest;
 
@@ -238,4 +241,41 @@ TEST(EngineInstall, ReplacingThePatcherDropsEventsAimedAtTheOldOne)
         runBlock(engine);
     ASSERT_FALSE(fresh->log.empty());
     EXPECT_EQ(fresh->log.back().what, "param 0");
+}
+
+TEST(EngineInstall, GetStateDuringAnInstallationIsEmpty)
+{
+    Engine engine;
+    SharedPatcherState seen;
+    struct ProbingPatcher : RecordingPatcher {
+        Engine* target = nullptr;
+        SharedPatcherState* out = nullptr;
+        void initialize() override
+        {
+            std::thread([this] { *out = target->getState(); }).join();
+        }
+    };
+    auto p = makePatcher<ProbingPatcher>();
+    auto* probe = static_cast<ProbingPatcher*>(p.get());
+    probe->target = &engine;
+    probe->out = &seen;
+    probe->values = {5.0};
+    ASSERT_TRUE(engine.installPatcher(std::move(p)));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen->isEmpty());
+    EXPECT_FALSE(engine.getState()->isEmpty());
+}
+
+TEST(PlaceholderPatcher, DefaultsAreSilentAndEmpty)
+{
+    NullPatcher p;
+    EXPECT_EQ(p.parameterCount(), 0u);
+    EXPECT_EQ(p.inputChannelCount(), 0u);
+    EXPECT_EQ(p.outputChannelCount(), 2u);
+    EXPECT_EQ(p.messageCount(), 0u);
+    EXPECT_EQ(p.forwardParameterValue(3), p.parameterValue(3));
+    std::vector<double> a(8, 1.0), b(8, 1.0);
+    double* outs[2] = {a.data(), b.data()};
+    p.process(nullptr, 0, outs, 2, 8);
+    EXPECT_EQ(a[7] + b[0], 0.0);
 }

@@ -88,19 +88,19 @@ TEST(EngineState, StateLoadWhileProcessingNeitherRacesNorLoses)
             runBlock(core.engine(), 32);
     });
     for (int i = 1; i <= 300; ++i) {
-        core.setState(stateWith(i, 100 - i % 100));
+        core.setState(stateWith(i % 97, 100 - i % 100));
         if (i % 3 == 0) {
             SharedPatcherState s = core.getState();
             const double* v = s->findSubState("p0") != nullptr ? s->findSubState("p0")->findNumber("value") : nullptr;
             ASSERT_NE(v, nullptr);
-            EXPECT_EQ(*v, i) << "getState must see the state set just before";
+            EXPECT_EQ(*v, i % 97) << "getState must see the state set just before";
         }
     }
-    core.setState(stateWith(1234, 5));
+    core.setState(stateWith(55.5, 5));
     running.store(false);
     audio.join();
     EXPECT_EQ(patcher->overlaps.load(), 0);
-    EXPECT_EQ(*core.getState()->subState("p0").findNumber("value"), 1234);
+    EXPECT_EQ(*core.getState()->subState("p0").findNumber("value"), 55.5);
     EXPECT_EQ(patcher->setStateCalls, 301);
 }
 
@@ -120,4 +120,26 @@ TEST(EngineState, HostileStateKeepsTheRunningValues)
         EXPECT_EQ(patcher->values[0], 5) << text;
         EXPECT_EQ(patcher->values[1], 6) << text;
     }
+}
+
+TEST(EngineState, StateLoadedBeforeTheFirstBlockOutlivesTheStartup)
+{
+    // Like the top-level patcher: initialize re-sends its current values through the engine.
+    struct StartupPatcher : RecordingPatcher {
+        void initialize() override
+        {
+            for (Index i = 0; i < values.size(); ++i)
+                engine()->scheduleParameterChange(i, values[i], 0);
+        }
+    };
+    CoreObject core;
+    auto p = makePatcher<StartupPatcher>();
+    auto* patcher = static_cast<StartupPatcher*>(p.get());
+    core.installPatcher(std::move(p));
+    core.setState(stateWith(42, 43)); // host restores a project before activating
+    core.prepare(48000, 64);
+    runBlock(core.engine());
+    runBlock(core.engine());
+    EXPECT_EQ(patcher->values[0], 42);
+    EXPECT_EQ(patcher->values[1], 43);
 }

@@ -168,7 +168,6 @@ TEST(PatcherStateJson, EdgeCasesOfTheMapping)
 
 TEST(PatcherStateJson, HostileInputFailsAndLeavesTheTargetUnchanged)
 {
-    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     std::string deepObject;
     for (int i = 0; i < 5000; ++i)
         deepObject += "{\"a\":";
@@ -183,9 +182,8 @@ TEST(PatcherStateJson, HostileInputFailsAndLeavesTheTargetUnchanged)
         {"a number", "42"},
         {"number array with a string", R"({"l":[1,"x"]})"},
         {"number array with an object", R"({"l":[1,{}]})"},
-        {"deep arrays", "{\"a\":" + deep + "}"},
         {"deep objects", deepObject},
-        {"embedded garbage", std::string("{\"a\":1}\0trailing", 16)},
+        {"garbage after the object", "{\"a\":1} trailing"},
     };
     for (const Row& row : rows) {
         PatcherState target;
@@ -198,6 +196,12 @@ TEST(PatcherStateJson, HostileInputFailsAndLeavesTheTargetUnchanged)
 
 TEST(PatcherStateJson, LargeButSaneInputIsRead)
 {
+    // Arrays led by arrays are skipped however deep they go.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    PatcherState skipped;
+    ASSERT_TRUE(tryPatcherStateFromJsonText("{\"a\":" + deep + ",\"b\":1}", skipped));
+    EXPECT_EQ(skipped.size(), 1u);
+
     std::string numbers = "{\"l\":[";
     for (int i = 0; i < 100000; ++i)
         numbers += (i ? ",0.5" : "0.5");

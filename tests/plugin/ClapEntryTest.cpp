@@ -88,8 +88,8 @@ TEST_P(ClapEntry, TheIdCreatesAnInstanceWithItsExtensions)
     auto instance = ClapInstance::create(*library, "Kovalt.Tarvel plugin", error);
     ASSERT_NE(instance, nullptr) << error;
     EXPECT_STREQ(instance->plugin()->desc->id, "Kovalt.Tarvel plugin");
-    for (const char* id : {"clap.state", "clap.render", "clap.track-info", "clap.track-info.draft/1", "clap.latency",
-                           "clap.audio-ports", "clap.audio-ports-activation", "clap.audio-ports-activation/draft-2",
+    for (const char* id : {"clap.state", "clap.render", "clap.track-info/1", "clap.track-info.draft/1", "clap.latency",
+                           "clap.audio-ports", "clap.audio-ports-activation/2", "clap.audio-ports-activation/draft-2",
                            "clap.params", "clap.note-ports", "clap.timer-support", "clap.gui", "clap.tail"})
         EXPECT_NE(instance->extension<void>(id), nullptr) << id;
     EXPECT_EQ(instance->extension<void>("clap.voice-info"), nullptr);

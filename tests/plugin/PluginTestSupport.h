@@ -20,18 +20,31 @@ namespace PluginTests {
 // per-user application-data folder, which must never be a real user's.
 inline void isolateUserFolders()
 {
-    static const bool done = [] {
+#if defined(_WIN32)
+    // The Windows build's tests run under wine in a prefix inside the build
+    // tree (the toolchain's emulator): its AppData is the per-user folder.
+#else
+    // Removed when the test program ends.
+    struct TemporaryHome {
+        std::filesystem::path path;
+        ~TemporaryHome()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static TemporaryHome home;
+    if (home.path.empty()) {
         char pattern[] = "/tmp/tarvel-plugin-tests-XXXXXX";
         const char* dir = mkdtemp(pattern);
-        if (dir == nullptr)
-            return false;
-        const std::filesystem::path home(dir);
-        std::filesystem::create_directories(home / ".config");
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        return true;
-    }();
-    ASSERT_TRUE(done) << "no temporary folder for the user folders";
+        ASSERT_NE(dir, nullptr) << "no temporary folder for the user folders";
+        home.path = dir;
+        std::filesystem::create_directories(home.path / ".config");
+        setenv("HOME", home.path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.path / ".config").c_str(), 1);
+    }
+#endif
 }
 
 inline bool fileExists(const std::string& path)

@@ -13,9 +13,12 @@ tarvel_warnings(tarvel_probe_processor)
 tarvel_add_clap_module(TarvelWrapperProbe ${CMAKE_CURRENT_BINARY_DIR}/plugin LIBS tarvel_probe_processor)
 
 file(GLOB plugin_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+if(WIN32)
+    list(FILTER plugin_test_sources EXCLUDE REGEX "ClapHostOnZamTest") # Debian's ZAM plug-ins are Linux modules
+endif()
 add_executable(tests_plugin ${plugin_test_sources})
 target_include_directories(tests_plugin PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR})
-target_link_libraries(tests_plugin PRIVATE tarvel_clap_host GTest::gtest GTest::gtest_main)
+target_link_libraries(tests_plugin PRIVATE tarvel_clap_host nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
 target_compile_definitions(tests_plugin PRIVATE
     TARVEL_PROBE_CLAP="$<TARGET_FILE:TarvelWrapperProbe>"
     TARVEL_CLAP="${CMAKE_BINARY_DIR}/Tarvel.clap"
@@ -23,3 +26,12 @@ target_compile_definitions(tests_plugin PRIVATE
 add_dependencies(tests_plugin TarvelWrapperProbe)
 tarvel_warnings(tests_plugin)
 gtest_discover_tests(tests_plugin PROPERTIES LABELS plugin DISCOVERY_TIMEOUT 60)
+
+# The renderer, run as a program on the probe module.
+if(TARGET tarvel-render)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(TARVEL_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+    target_link_libraries(tests_plugin PRIVATE PkgConfig::TARVEL_TEST_SNDFILE)
+    target_compile_definitions(tests_plugin PRIVATE TARVEL_RENDER="$<TARGET_FILE:tarvel-render>")
+    add_dependencies(tests_plugin tarvel-render)
+endif()

@@ -164,6 +164,60 @@ TEST_F(Wrapper, APluginSideChangeWhileNotProcessingAsksForAFlush)
     EXPECT_NEAR(plugin().value(followerId).value_or(-1), 0.75, 1e-6);
 }
 
+TEST(WrapperWithoutHostTimers, OnMainThreadCallbacksStillDriveJuceMessages)
+{
+    PluginTests::isolateUserFolders();
+    std::string error;
+    auto library = TarvelHost::ClapLibrary::open(TARVEL_PROBE_CLAP, error);
+    ASSERT_NE(library, nullptr) << error;
+    auto plugin = ClapInstance::create(*library, "Kovalt.Tarvel plugin", error, false);
+    ASSERT_NE(plugin, nullptr) << error;
+    EXPECT_TRUE(plugin->timers().empty());
+    ASSERT_TRUE(plugin->activate(48000.0, 1, 512));
+    ASSERT_TRUE(plugin->startProcessing());
+    PluginTests::StereoBlock in(frames), out(frames);
+    plugin->process(in.channels(), 2, out.channels(), 2, frames, {{triggerId, 1.0, 0}});
+    std::vector<CapturedEvent> events;
+    for (int i = 0; i < 200 && events.empty(); ++i) {
+        plugin->pumpFor(std::chrono::milliseconds(5));
+        plugin->process(in.channels(), 2, out.channels(), 2, frames);
+        events = plugin->outputEvents();
+    }
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].paramId, followerId);
+    EXPECT_GT(plugin->record().callbackRequests.load(), 0);
+}
+
+TEST(WrapperInstances, JuceStaysAliveWhileAnyInstanceLives)
+{
+    PluginTests::isolateUserFolders();
+    std::string error;
+    auto library = TarvelHost::ClapLibrary::open(TARVEL_PROBE_CLAP, error);
+    ASSERT_NE(library, nullptr) << error;
+    auto first = ClapInstance::create(*library, "Kovalt.Tarvel plugin", error);
+    auto second = ClapInstance::create(*library, "Kovalt.Tarvel plugin", error);
+    ASSERT_TRUE(first && second) << error;
+    first.reset();
+
+    ASSERT_TRUE(second->activate(44100.0, 1, 256));
+    ASSERT_TRUE(second->startProcessing());
+    PluginTests::StereoBlock in(frames), out(frames);
+    second->process(in.channels(), 2, out.channels(), 2, frames, {{triggerId, 1.0, 0}});
+    std::vector<CapturedEvent> events;
+    for (int i = 0; i < 100 && events.empty(); ++i) {
+        second->pumpFor(std::chrono::milliseconds(5));
+        second->process(in.channels(), 2, out.channels(), 2, frames);
+        events = second->outputEvents();
+    }
+    EXPECT_EQ(events.size(), 3u) << "the remaining instance lost JUCE's message loop";
+
+    // And a fresh instance after the last one went starts JUCE again.
+    second.reset();
+    auto third = ClapInstance::create(*library, "Kovalt.Tarvel plugin", error);
+    ASSERT_NE(third, nullptr) << error;
+    EXPECT_EQ(third->params().size(), 3u);
+}
+
 TEST_F(Wrapper, TransportReachesTheProcessorsPlayHead)
 {
     startAudio();

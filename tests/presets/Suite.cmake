@@ -3,6 +3,8 @@
 # so the suite does not wait for the rest of the editor to build.
 if(TARGET tarvel_juce AND TARGET tarvel_platform AND TARGET tarvel_resources_presets)
     file(GLOB preset_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/presets/*.cpp)
+    # The menu texts come from the two-language text table.
+    list(APPEND preset_sources ${CMAKE_SOURCE_DIR}/ui/look/TextTable.cpp)
     file(GLOB preset_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/presets/*.cpp)
     add_executable(tests_presets ${preset_sources} ${preset_tests})
     target_include_directories(tests_presets PRIVATE ${CMAKE_SOURCE_DIR}/ui ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

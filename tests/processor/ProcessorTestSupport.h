@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,15 @@ inline void runBlock(juce::AudioProcessor& processor, int frames = 64)
     buffer.clear();
     juce::MidiBuffer midi;
     processor.processBlock(buffer, midi);
+}
+
+// Enough blocks for the engine's coalesced notifications (one per 15 ms) to go out.
+inline void runBlocksFor(Patchkit::JuceAudioProcessor& processor, double milliseconds, int frames = 64)
+{
+    const double sampleRate = processor.getCoreObject().engine().patcher().sampleRate();
+    const int blocks = static_cast<int>(std::ceil(milliseconds * sampleRate / 1000.0 / frames));
+    for (int i = 0; i < blocks; ++i)
+        runBlock(processor, frames);
 }
 
 inline void deliverAsyncUpdate(Patchkit::JuceAudioProcessor& processor)

@@ -1,8 +1,8 @@
 // tarvel-clap-compare: what one build of the plug-in shows through the CLAP ABI,
 // written to files by one build and checked by the other.
 //
-//   params       <module> <out.txt>               parameter ids, names, ranges, defaults
-//   same-params  <module> <reference.txt>         exit 1 unless this build shows the same
+//   describe     <module> <out.txt>               descriptor, parameter ids, names, ranges, defaults
+//   same-description <module> <reference.txt>     exit 1 unless this build shows the same
 //   render       <module> <out.f32>               the fixed test render (see below)
 //   same-render  <module> <reference.f32> <tol>   exit 1 when a sample differs by more than tol
 //   save-state   <module> <out.state> <out.values> sets a value pattern, saves the state
@@ -102,9 +102,16 @@ void writeFile(const std::string& path, const void* data, size_t size)
         fail("cannot write " + path);
 }
 
-std::string describeParams(const ClapInstance& instance)
+std::string describe(const Plugin& plugin)
 {
     std::ostringstream text;
+    const auto* d = plugin.library->descriptor(0);
+    text << "plugins\t" << plugin.library->pluginCount() << "\nid\t" << d->id << "\nname\t" << d->name << "\nvendor\t"
+         << d->vendor << "\nversion\t" << d->version << "\ndescription\t" << d->description << "\nfeatures";
+    for (auto* feature = d->features; feature != nullptr && *feature != nullptr; ++feature)
+        text << '\t' << *feature;
+    text << '\n';
+    const auto& instance = *plugin.instance;
     for (const auto& p : sortedParams(instance))
         text << hexId(p.id) << '\t' << p.name << '\t' << number(p.minValue) << '\t' << number(p.maxValue) << '\t'
              << number(p.defaultValue) << '\t' << p.flags << '\n';
@@ -227,6 +234,16 @@ void saveState(const std::string& module, const std::string& statePath, const st
         changes.push_back({p.id, p.minValue + fraction * (p.maxValue - p.minValue), 0});
     }
     instance.flush(changes);
+    // Queued changes reach the patcher, and so its state, with the next blocks.
+    if (!instance.activate(renderRate, 1, renderBlock) || !instance.startProcessing())
+        fail("the plug-in does not start processing");
+    std::vector<float> silence(renderBlock, 0.0f);
+    const float* inputs[channelCount] = {silence.data(), silence.data()};
+    std::vector<float> out[channelCount] = {std::vector<float>(renderBlock), std::vector<float>(renderBlock)};
+    float* outputs[channelCount] = {out[0].data(), out[1].data()};
+    for (int block = 0; block < 4; ++block)
+        instance.process(inputs, channelCount, outputs, channelCount, renderBlock);
+    instance.stopProcessing();
     instance.pumpFor(std::chrono::milliseconds(100));
     const auto blob = instance.saveState();
     if (!blob || blob->empty())
@@ -258,13 +275,13 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto command = args.empty() ? std::string() : args[0];
-    if (command == "params" && args.size() == 3) {
-        const auto text = describeParams(*load(args[1]).instance);
+    if (command == "describe" && args.size() == 3) {
+        const auto text = describe(load(args[1]));
         writeFile(args[2], text.data(), text.size());
         return 0;
     }
-    if (command == "same-params" && args.size() == 3) {
-        const auto text = describeParams(*load(args[1]).instance);
+    if (command == "same-description" && args.size() == 3) {
+        const auto text = describe(load(args[1]));
         const auto reference = readFile(args[2]);
         if (text == reference)
             return 0;
@@ -288,7 +305,7 @@ int main(int argc, char** argv)
         load(args[1]);
         return 0;
     }
-    std::cerr << "usage: tarvel-clap-compare params|same-params|render|same-render|save-state|load-state|create"
+    std::cerr << "usage: tarvel-clap-compare describe|same-description|render|same-render|save-state|load-state|create"
                  " <module.clap> ...\n";
     return 2;
 }

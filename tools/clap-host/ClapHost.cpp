@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace TarvelHost {
 namespace {
@@ -37,8 +38,12 @@ void* librarySymbol(void* handle, const char* name)
 }
 void closeLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 #else
-void* openLibrary(const std::string& path, std::string& why)
+void* openLibrary(const std::string& givenPath, std::string& why)
 {
+    // A bare file name would send dlopen searching the library path.
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(givenPath, ec);
+    const std::string path = ec ? givenPath : absolute.string();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();
@@ -348,7 +353,7 @@ const clap_host_audio_ports_t hostAudioPorts = {HostCallbacks::audioPortsRescanF
 
 } // namespace
 
-const void* ClapInstance::hostGetExtension(const clap_host_t*, const char* id)
+const void* ClapInstance::hostGetExtension(const clap_host_t* host, const char* id)
 {
     if (id == nullptr)
         return nullptr;
@@ -366,7 +371,7 @@ const void* ClapInstance::hostGetExtension(const clap_host_t*, const char* id)
     if (e == CLAP_EXT_THREAD_CHECK)
         return &hostThreadCheck;
     if (e == CLAP_EXT_TIMER_SUPPORT)
-        return &hostTimers;
+        return of(host).timersOffered ? &hostTimers : nullptr;
     if (e == CLAP_EXT_TRACK_INFO || e == CLAP_EXT_TRACK_INFO_COMPAT)
         return &hostTrackInfo;
     if (e == CLAP_EXT_AUDIO_PORTS)
@@ -389,7 +394,7 @@ ClapInstance::ClapInstance() : mainThread(std::this_thread::get_id())
 }
 
 std::unique_ptr<ClapInstance> ClapInstance::create(ClapLibrary& library, const std::string& pluginId,
-                                                   std::string& error)
+                                                   std::string& error, bool offerTimers)
 {
     auto* factory = library.factory();
     if (factory == nullptr) {
@@ -397,6 +402,7 @@ std::unique_ptr<ClapInstance> ClapInstance::create(ClapLibrary& library, const s
         return nullptr;
     }
     std::unique_ptr<ClapInstance> instance(new ClapInstance());
+    instance->timersOffered = offerTimers;
     instance->clapPlugin = factory->create_plugin(factory, &instance->host, pluginId.c_str());
     if (instance->clapPlugin == nullptr) {
         error = "the factory created no plug-in '" + pluginId + "'";

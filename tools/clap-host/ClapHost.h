@@ -100,8 +100,9 @@ struct HostRecord {
 class ClapInstance {
 public:
     // create_plugin and init. nullptr (with error) when either fails.
+    // offerTimers false: a host without timer-support.
     static std::unique_ptr<ClapInstance> create(ClapLibrary& library, const std::string& pluginId,
-                                                std::string& error);
+                                                std::string& error, bool offerTimers = true);
     // Stops processing and deactivates as a well-behaved host does, then destroys.
     ~ClapInstance();
     ClapInstance(const ClapInstance&) = delete;
@@ -170,6 +171,7 @@ private:
     mutable std::mutex timerLock;
     std::vector<clap_id> timerIds;
     clap_id nextTimerId = 1;
+    bool timersOffered = true;
 
     friend struct HostCallbacks;
 };

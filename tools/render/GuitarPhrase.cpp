@@ -32,11 +32,17 @@ void addPluck(StereoSignal& out, const Pluck& pluck, double sampleRate, Noise& n
 {
     const auto period = static_cast<size_t>(std::max(2.0, std::round(sampleRate / pluck.frequency)));
     std::vector<double> line(period);
-    double smooth = 0.0;
-    for (auto& s : line) { // a softened burst: a bright pick sounds harsh
-        smooth += 0.5 * (noise.next() - smooth);
-        s = smooth;
+    // A softened burst without DC: a raw noise pick sounds harsh, an offset thumps.
+    double a = 0.0, b = 0.0, mean = 0.0;
+    for (auto& s : line) {
+        a += 0.3 * (noise.next() - a);
+        b += 0.3 * (a - b);
+        s = 3.0 * b;
+        mean += s;
     }
+    mean /= static_cast<double>(period);
+    for (auto& s : line)
+        s -= mean;
     const double decaySeconds = 2.5;
     const double loopGain = std::pow(0.001, 1.0 / (pluck.frequency * decaySeconds));
     const double leftGain = pluck.gain * std::sqrt(0.5 * (1.0 - pluck.pan));

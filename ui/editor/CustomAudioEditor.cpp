@@ -24,20 +24,23 @@ CustomAudioEditor::CustomAudioEditor(juce::AudioProcessor& audioProcessor, Patch
     addAndMakeVisible(root);
 
     const auto folder = EditorSettings::settingsFolder();
-    editorSettings.setStorageParameters(EditorSettings::storeOptions(folder));
+    const bool hasSettingsFile = folder != juce::File();
+    if (hasSettingsFile)
+        editorSettings.setStorageParameters(EditorSettings::storeOptions(folder));
     // The first-run test must come before anything opens the file.
     settingsFileMissing = 0;
-    if (EditorSettings::isFirstRun(EditorSettings::settingsFile(folder)))
+    if (!hasSettingsFile || EditorSettings::isFirstRun(EditorSettings::settingsFile(folder)))
         settingsFileMissing = 1;
 
-    root.initSettings(editorSettings);
+    root.initSettings(hasSettingsFile ? &editorSettings : nullptr);
     root.setSessionState(&session);
 
-    auto* file = editorSettings.getCommonSettings(true);
-    const double ratio = EditorSettings::readSizeRatio(file);
-    const int help = file != nullptr ? EditorSettings::readHelpWindow(file) : helpWindowState;
-    helpWindowState = help;
-    baseHeight = help != 0 ? RootComponent::faceHeightWithHelp : RootComponent::faceHeight;
+    double ratio = 1.0;
+    if (auto* file = hasSettingsFile ? editorSettings.getCommonSettings(true) : nullptr) {
+        ratio = EditorSettings::readSizeRatio(file);
+        helpWindowState = EditorSettings::readHelpWindow(file);
+    }
+    baseHeight = helpWindowState != 0 ? RootComponent::faceHeightWithHelp : RootComponent::faceHeight;
 
     applyConstraints();
     setSize((int) (baseWidth * ratio), (int) (baseHeight * ratio));
@@ -80,7 +83,7 @@ void CustomAudioEditor::resized()
     const float smallest = (float) (baseHeight / 4) / (float) baseHeight;
     const float ratio = juce::jlimit(smallest, (float) EditorSettings::maximumSizeRatio,
                                      (float) getHeight() / (float) baseHeight);
-    if (auto* file = editorSettings.getCommonSettings(true))
+    if (auto* file = root.settingsFile())
         file->setValue(EditorSettings::sizeRatioKey, (double) ratio);
     root.setTransform(juce::AffineTransform::scale(ratio));
     root.setBounds(0, 0, baseWidth, baseHeight);

@@ -9,12 +9,9 @@ namespace EditorSettings {
 juce::File settingsFolder()
 {
     const auto appData = Tarvel::Platform::userApplicationDataFolder();
-    // Without an application-data folder the path starts empty ("Kovalt/...")
-    // and resolves against the working folder, as the store would.
-    const auto base = appData.getFullPathName();
-    return juce::File::getCurrentWorkingDirectory().getChildFile(
-        (base.isEmpty() ? juce::String() : base + juce::File::getSeparatorString())
-        + "Kovalt" + juce::File::getSeparatorString() + "Tarvel" + juce::File::getSeparatorString() + "Settings");
+    if (appData == juce::File())
+        return {};
+    return appData.getChildFile("Kovalt").getChildFile("Tarvel").getChildFile("Settings");
 }
 
 juce::File settingsFile(const juce::File& folder)

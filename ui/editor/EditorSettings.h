@@ -13,8 +13,9 @@ inline constexpr const char* colourPaletteKey = "colorPallette";
 inline constexpr const char* helpWindowKey = "helpWindow";
 inline constexpr const char* sizeRatioKey = "sizeRatio";
 
-// <application data>/Kovalt/Tarvel/Settings; starts from an empty path when
-// the application-data folder is unknown.
+// <application data>/Kovalt/Tarvel/Settings; an empty File when the
+// application-data folder is unknown: then no settings file is kept at all,
+// rather than one written relative to wherever the host happens to run.
 juce::File settingsFolder();
 // "Tarvel.settings" inside the folder.
 juce::File settingsFile(const juce::File& folder);

@@ -1,6 +1,6 @@
 #include "editor/LookAndFeels.h"
 
-#include "editor/EditorTheme.h"
+#include "look/ColourTheme.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ juce::Font plainFont(float height) { return juce::Font(height, juce::Font::plain
 juce::Colour inkOf(const juce::Button& button)
 {
     return button.isColourSpecified(juce::ToggleButton::tickColourId) ? button.findColour(juce::ToggleButton::tickColourId)
-                                                                      : EditorTheme::text();
+                                                                      : Tarvel::Look::themeText();
 }
 
 } // namespace
@@ -21,11 +21,11 @@ juce::Colour inkOf(const juce::Button& button)
 editorLookAndFeelBase::editorLookAndFeelBase()
 {
     setColour(juce::Label::textColourId, juce::Colours::black);
-    setColour(juce::PopupMenu::backgroundColourId, EditorTheme::background());
-    setColour(juce::PopupMenu::textColourId, EditorTheme::text());
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, EditorTheme::panel());
-    setColour(juce::PopupMenu::highlightedTextColourId, EditorTheme::text());
-    setColour(juce::ComboBox::textColourId, EditorTheme::text());
+    setColour(juce::PopupMenu::backgroundColourId, Tarvel::Look::themeBackground());
+    setColour(juce::PopupMenu::textColourId, Tarvel::Look::themeText());
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, Tarvel::Look::themePanel());
+    setColour(juce::PopupMenu::highlightedTextColourId, Tarvel::Look::themeText());
+    setColour(juce::ComboBox::textColourId, Tarvel::Look::themeText());
     setColour(juce::HyperlinkButton::textColourId, juce::Colours::black);
 }
 
@@ -35,20 +35,20 @@ void editorLookAndFeelBase::drawKnob(juce::Graphics& g, juce::Rectangle<float> b
 {
     const float diameter = bounds.getWidth();
     const auto centre = bounds.getCentre();
-    g.setColour(EditorTheme::knobBody());
+    g.setColour(Tarvel::Look::themeKnobBody());
     g.fillEllipse(bounds);
 
     // The pointer: 4 px wide, half the knob's width long, from the centre outwards.
     juce::Path pointer;
     pointer.addRectangle(-2.0f, -diameter * 0.5f, 4.0f, diameter * 0.5f);
-    g.setColour(EditorTheme::knobPointer());
+    g.setColour(Tarvel::Look::themeKnobPointer());
     g.fillPath(pointer, juce::AffineTransform::rotation(angle).translated(centre));
 }
 
 void editorLookAndFeelBase::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float position,
                                              float startAngle, float endAngle, juce::Slider& slider)
 {
-    slider.setColour(juce::Slider::textBoxTextColourId, EditorTheme::text());
+    slider.setColour(juce::Slider::textBoxTextColourId, Tarvel::Look::themeText());
     // Square knobs fill their width; the flat bottom-row knobs fit their height.
     const float diameter = (float) juce::jmin(width, height);
     const auto bounds = juce::Rectangle<float>(diameter, diameter)
@@ -61,9 +61,9 @@ void editorLookAndFeelBase::drawRotarySlider(juce::Graphics& g, int x, int y, in
 void editorLookAndFeelBase::drawBubble(juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>&,
                                        const juce::Rectangle<float>& body)
 {
-    g.setColour(EditorTheme::panel());
+    g.setColour(Tarvel::Look::themePanel());
     g.fillRect(body);
-    g.setColour(EditorTheme::text());
+    g.setColour(Tarvel::Look::themeText());
     g.drawRect(body, 1.0f);
 }
 
@@ -77,9 +77,9 @@ void editorLookAndFeelBase::drawComboBox(juce::Graphics& g, int width, int heigh
                                          juce::ComboBox& box)
 {
     const auto area = juce::Rectangle<int>(width, height).toFloat().reduced(1.0f);
-    g.setColour(EditorTheme::panel().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.5f));
+    g.setColour(Tarvel::Look::themePanel().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.5f));
     g.fillRoundedRectangle(area, 4.0f);
-    g.setColour(EditorTheme::text().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.4f));
+    g.setColour(Tarvel::Look::themeText().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.4f));
     g.drawRoundedRectangle(area, 4.0f, 1.0f);
 
     // A small arrow at the right edge.
@@ -101,7 +101,7 @@ void editorLookAndFeelBase::positionComboBoxText(juce::ComboBox& box, juce::Labe
     label.setFont(getComboBoxFont(box));
     label.setJustificationType(juce::Justification::centred);
     label.setColour(juce::Label::textColourId,
-                    EditorTheme::text().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.4f));
+                    Tarvel::Look::themeText().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.4f));
 }
 
 void editorLookAndFeelBase::drawComboBoxTextWhenNothingSelected(juce::Graphics& g, juce::ComboBox& box,
@@ -109,15 +109,15 @@ void editorLookAndFeelBase::drawComboBoxTextWhenNothingSelected(juce::Graphics& 
 {
     const auto text = box.getName() == "preset" || box.getName() == "Main Menu" ? juce::String("Select a preset")
                                                                                  : box.getTextWhenNothingSelected();
-    g.setColour(EditorTheme::text().withMultipliedAlpha(0.6f));
+    g.setColour(Tarvel::Look::themeText().withMultipliedAlpha(0.6f));
     g.setFont(getComboBoxFont(box));
     g.drawFittedText(text, label.getBounds(), juce::Justification::centred, 1);
 }
 
 void editorLookAndFeelBase::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
-    g.fillAll(EditorTheme::background());
-    g.setColour(EditorTheme::panel());
+    g.fillAll(Tarvel::Look::themeBackground());
+    g.setColour(Tarvel::Look::themePanel());
     g.drawRect(0, 0, width, height, 1);
 }
 
@@ -127,16 +127,16 @@ void editorLookAndFeelBase::drawPopupMenuItem(juce::Graphics& g, const juce::Rec
                                               const juce::Colour*)
 {
     if (isSeparator) {
-        g.setColour(EditorTheme::panel());
+        g.setColour(Tarvel::Look::themePanel());
         g.fillRect(area.reduced(5, 0).withSizeKeepingCentre(area.getWidth() - 10, 1));
         return;
     }
     if (isHighlighted && isActive) {
-        g.setColour(EditorTheme::panel());
+        g.setColour(Tarvel::Look::themePanel());
         g.fillRect(area);
     }
     auto r = area.reduced(8, 0);
-    g.setColour(EditorTheme::text().withMultipliedAlpha(isActive ? 1.0f : 0.4f));
+    g.setColour(Tarvel::Look::themeText().withMultipliedAlpha(isActive ? 1.0f : 0.4f));
     g.setFont(getPopupMenuFont());
     if (isTicked) {
         g.fillEllipse(r.removeFromLeft(area.getHeight()).toFloat().withSizeKeepingCentre(6.0f, 6.0f));
@@ -155,7 +155,7 @@ void editorLookAndFeelBase::drawPopupMenuSectionHeader(juce::Graphics& g, const 
                                                        const juce::String& sectionName)
 {
     g.setFont(juce::Font(popupMenuFontHeight, juce::Font::bold));
-    g.setColour(EditorTheme::text());
+    g.setColour(Tarvel::Look::themeText());
     g.drawFittedText(sectionName, area.reduced(8, 0), juce::Justification::centredLeft, 1);
 }
 
@@ -167,17 +167,17 @@ void editorLookAndFeelBase::drawButtonBackground(juce::Graphics& g, juce::Button
                                                  bool isHighlighted, bool isDown)
 {
     auto area = button.getLocalBounds().toFloat().reduced(1.0f);
-    g.setColour(EditorTheme::background());
+    g.setColour(Tarvel::Look::themeBackground());
     g.fillRoundedRectangle(area, 3.0f);
     if (isHighlighted || isDown) {
-        g.setColour(EditorTheme::panel());
+        g.setColour(Tarvel::Look::themePanel());
         g.fillRoundedRectangle(area, 3.0f);
     }
 }
 
 void editorLookAndFeelBase::drawButtonText(juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setColour(EditorTheme::text());
+    g.setColour(Tarvel::Look::themeText());
     g.setFont(plainFont(juce::jmin(15.0f, (float) button.getHeight() * 0.6f)));
     g.drawFittedText(button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
 }
@@ -186,9 +186,9 @@ void editorLookAndFeelBase::drawNamedButton(juce::Graphics& g, juce::Button& but
                                             float fontHeight, bool isHighlighted, bool isDown)
 {
     const auto area = button.getLocalBounds().toFloat().reduced(1.0f);
-    g.setColour(EditorTheme::panel().withMultipliedAlpha(isDown ? 0.8f : 1.0f));
+    g.setColour(Tarvel::Look::themePanel().withMultipliedAlpha(isDown ? 0.8f : 1.0f));
     g.fillRoundedRectangle(area, 4.0f);
-    g.setColour(EditorTheme::text().withMultipliedAlpha(isHighlighted ? 1.0f : 0.85f));
+    g.setColour(Tarvel::Look::themeText().withMultipliedAlpha(isHighlighted ? 1.0f : 0.85f));
     g.drawRoundedRectangle(area, 4.0f, 1.0f);
     g.setFont(plainFont(fontHeight));
     g.drawFittedText(text, button.getLocalBounds().reduced(4, 0), juce::Justification::centred, 1);
@@ -214,7 +214,7 @@ bool editorLookAndFeelBase::drawIconButton(juce::Graphics& g, juce::Button& butt
     } else if (name == "conf" || name == "help" || name == "about" || name == "copyState" || name == "pasteState") {
         const juce::String glyph = name == "conf" ? "*" : name == "help" ? "?" : name == "about" ? "i"
                                  : name == "copyState" ? "C" : "V";
-        g.setColour(EditorTheme::text());
+        g.setColour(Tarvel::Look::themeText());
         g.setFont(juce::Font(area.getHeight() * 0.7f, juce::Font::bold));
         g.drawText(glyph, area, juce::Justification::centred);
         return true;
@@ -222,7 +222,7 @@ bool editorLookAndFeelBase::drawIconButton(juce::Graphics& g, juce::Button& butt
         return false;
 
     if (isHighlighted || isDown) {
-        g.setColour(EditorTheme::panel());
+        g.setColour(Tarvel::Look::themePanel());
         g.fillRoundedRectangle(area.reduced(1.0f), 3.0f);
     }
     g.setColour(inkOf(button));
@@ -234,14 +234,14 @@ void editorLookAndFeelBase::drawLever(juce::Graphics& g, juce::Button& button, b
 {
     const auto area = button.getLocalBounds().toFloat();
     const auto slot = area.withSizeKeepingCentre(area.getWidth() * 0.45f, area.getHeight() - 2.0f);
-    g.setColour(EditorTheme::leverTrack());
+    g.setColour(Tarvel::Look::themeLeverTrack());
     g.fillRoundedRectangle(slot, slot.getWidth() * 0.5f);
 
     // The handle sits at the top when the lever is on.
     const float handleSize = area.getWidth() - 2.0f;
     const float handleY = button.getToggleState() ? area.getY() + 1.0f : area.getBottom() - handleSize - 1.0f;
     const auto handle = juce::Rectangle<float>(area.getCentreX() - handleSize * 0.5f, handleY, handleSize, handleSize);
-    g.setColour(EditorTheme::leverHandle().brighter(isHighlighted ? 0.1f : 0.0f));
+    g.setColour(Tarvel::Look::themeLeverHandle().brighter(isHighlighted ? 0.1f : 0.0f));
     g.fillEllipse(handle);
     g.setColour(inkOf(button));
     g.drawEllipse(handle, 1.0f);
@@ -254,7 +254,7 @@ void editorLookAndFeelBase::drawFootswitch(juce::Graphics& g, juce::Button& butt
     const auto lamp = juce::Rectangle<float>(10.0f, 10.0f).withCentre({area.getCentreX(), area.getY() + 7.0f});
     g.setColour(button.getToggleState() ? juce::Colour(0xFFE02020) : juce::Colour(0xFF501010));
     g.fillEllipse(lamp);
-    g.setColour(EditorTheme::text());
+    g.setColour(Tarvel::Look::themeText());
     g.drawEllipse(lamp, 1.0f);
 
     const float diameter = juce::jmin(area.getWidth(), area.getHeight() - 16.0f);
@@ -263,7 +263,7 @@ void editorLookAndFeelBase::drawFootswitch(juce::Graphics& g, juce::Button& butt
                                body.getRight(), body.getBottom(), false);
     g.setGradientFill(metal);
     g.fillEllipse(body.reduced(isDown ? 1.5f : 0.0f));
-    g.setColour(EditorTheme::text().withMultipliedAlpha(isHighlighted ? 1.0f : 0.8f));
+    g.setColour(Tarvel::Look::themeText().withMultipliedAlpha(isHighlighted ? 1.0f : 0.8f));
     g.drawEllipse(body.reduced(isDown ? 1.5f : 0.0f), 1.5f);
     g.drawEllipse(body.reduced(diameter * 0.25f), 1.0f);
 }

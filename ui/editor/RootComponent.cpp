@@ -1,9 +1,10 @@
 #include "editor/RootComponent.h"
 
 #include "editor/EditorGlobals.h"
-#include "editor/EditorTheme.h"
+#include "look/ColourTheme.h"
 
 #include "PlatformFolders.h"
+#include "presets/PresetFolders.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ T* RootComponent::add(std::unique_ptr<T>& member, const juce::String& name, juce
 {
     member = std::make_unique<T>();
     member->setName(name);
-    member->setComponentID(name);
-    if (!bounds.isEmpty() || bounds.getPosition() != juce::Point<int>())
-        member->setBounds(bounds);
+    member->setBounds(bounds);
     addAndMakeVisible(*member);
     return member.get();
 }
@@ -34,6 +33,11 @@ RootComponent::RootComponent()
 {
     startTimer(30);
     createControls();
+    presetControls = std::make_unique<Tarvel::Presets::ComponentPresetControls>(*this, *presetName);
+    presets = std::make_unique<Tarvel::Presets::PresetManager>(*presetControls, Tarvel::Presets::presetsFolder());
+    presets->setMenuLookAndFeel(&lnfPreset);
+    presets->installFactoryPresets();
+    presets->buildPresetMenu();
     setStartVisibility();
     setSize(faceWidth, faceHeightWithHelp);
 }
@@ -84,7 +88,7 @@ void RootComponent::setUpAboutLabel(juce::Label& label, float fontHeight, bool b
 {
     label.setFont(juce::Font(fontHeight, bold ? juce::Font::bold : juce::Font::plain));
     label.setJustificationType(justification);
-    label.setColour(juce::Label::textColourId, EditorTheme::text());
+    label.setColour(juce::Label::textColourId, Tarvel::Look::themeText());
 }
 
 void RootComponent::setUpLink(juce::HyperlinkButton& link)
@@ -122,7 +126,7 @@ void RootComponent::createControls()
     add(labelTooltip, "labelTooltip", {20, 112, 658, 80});
     setUpAboutLabel(*labelTooltip, 16.0f, false, juce::Justification::topLeft);
 
-    const R titleLinkBounds[aboutTitleLinkCount] = {{225, 200, 250, 36}, {225, 236, 250, 18}, {225, 256, 250, 18},
+    const R titleLinkBounds[aboutLabelCount] = {{225, 200, 250, 36}, {225, 236, 250, 18}, {225, 256, 250, 18},
                                                      {225, 276, 250, 36}, {225, 482, 250, 18}, {550, 390, 250, 18}};
     const auto addTitleLink = [&](int i) {
         add(labelTitleLinks[(size_t) i], "labelTitleLinks", titleLinkBounds[i]);
@@ -192,7 +196,7 @@ void RootComponent::createControls()
     tapTempoLabel->setFont(juce::Font(14.0f, juce::Font::plain));
     tapTempoLabel->setJustificationType(juce::Justification::horizontallyCentred);
     tapTempoLabel->setText("Color", juce::dontSendNotification);
-    tapTempoLabel->setColour(juce::Label::textColourId, EditorTheme::text());
+    tapTempoLabel->setColour(juce::Label::textColourId, Tarvel::Look::themeText());
     add(tapTempo, "Tap Tempo", {0, 0, 50, 50});
     tapTempo->setRange(20.0, 500.0, 0.0);
     tapTempo->setSliderStyle(juce::Slider::RotaryVerticalDrag);
@@ -241,6 +245,13 @@ void RootComponent::setStartVisibility()
         label->setVisible(false);
 }
 
+void RootComponent::setSessionState(Patchkit::EditorSessionState* state)
+{
+    session = state;
+    if (state != nullptr)
+        presets->setPresetIndexSource(&state->currentPresetIndex);
+}
+
 void RootComponent::resized()
 {
     setBounds(getX(), getY(), faceWidth, helpWindowState != 0 ? faceHeightWithHelp : faceHeight);
@@ -266,6 +277,22 @@ juce::Component* RootComponent::findControl(const juce::String& name) const
         if (child->getName() == name)
             return child;
     return nullptr;
+}
+
+juce::Label* RootComponent::aboutLabel(int index) const
+{
+    return index >= 0 && index < aboutLabelCount ? labelTitleLinks[(size_t) index].get() : nullptr;
+}
+
+juce::String RootComponent::presetListName(int index) const
+{
+    const auto& list = presets->presetList();
+    return index >= 0 && (size_t) index < list.size() ? list[(size_t) index].name : juce::String();
+}
+
+void RootComponent::rebuildPresetMenu()
+{
+    presets->buildPresetMenu();
 }
 
 juce::Slider* RootComponent::findSlider(const juce::String& name) const

@@ -10,6 +10,9 @@
 #include "editor/LookAndFeels.h"
 
 #include "PatcherInterface.h"
+#include "look/LookView.h"
+#include "presets/PresetControls.h"
+#include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,7 +25,8 @@ class RootComponent : public juce::Component,
                       public juce::Slider::Listener,
                       public juce::Button::Listener,
                       public juce::ComboBox::Listener,
-                      public juce::Timer {
+                      public juce::Timer,
+                      public Tarvel::Look::LookView {
 public:
     static constexpr int faceWidth = 700;
     static constexpr int faceHeight = 550;
@@ -45,14 +49,17 @@ public:
     bool isBound() const { return processor != nullptr; }
 
     // ---- state shared with the processor -------------------------------------
-    void setSessionState(Patchkit::EditorSessionState* state) { session = state; }
-    Patchkit::EditorSessionState* sessionState() const { return session; }
+    // The processor's session record; the preset manager keeps its index there.
+    void setSessionState(Patchkit::EditorSessionState* state);
+    Patchkit::EditorSessionState* sessionState() const override { return session; }
 
     // ---- settings start-up ----------------------------------------------------
-    // Keeps the settings store; on a first run writes the first-run values;
-    // then applies the stored help area, language and colour theme.
-    void initSettings(juce::ApplicationProperties& settings);
-    juce::PropertiesFile* settingsFile() const;
+    // Keeps the settings store (nullptr: none is kept); on a first run writes
+    // the first-run values; then applies the stored help area, language and
+    // colour theme.
+    void initSettings(juce::ApplicationProperties* settings);
+    // The settings file every read and write goes through; nullptr without a store.
+    juce::PropertiesFile* settingsFile() const override;
 
     // Shows or hides the help area, stores the choice and asks the editor for
     // a new layout.
@@ -64,17 +71,17 @@ public:
 
     // ---- controls by name -----------------------------------------------------
     // The child control with that component name (nullptr when none).
-    juce::Component* findControl(const juce::String& name) const;
+    juce::Component* findControl(const juce::String& name) const override;
     juce::Slider* findSlider(const juce::String& name) const;
     juce::Button* findButton(const juce::String& name) const;
     juce::ComboBox* findComboBox(const juce::String& name) const;
     juce::Label* findLabel(const juce::String& name) const;
 
     // Controls whose name is not fixed, or that share a name.
-    juce::Button& presetNameButton() const { return *presetName; }
+    juce::Button* presetNameButton() const override { return presetName.get(); }
     juce::Label& helpArea() const { return *labelHelpString; }
-    juce::Label& aboutTitleLink(int index) const { return *labelTitleLinks[(size_t) index]; }
-    static constexpr int aboutTitleLinkCount = 6;
+    // "Credits", idea, development, "Links", "Made in Argentina", "Powered by".
+    juce::Label* aboutLabel(int index) const override;
     juce::HyperlinkButton& manualLink() const { return *linkManual; }
     juce::HyperlinkButton& hardwareLink() const { return *linkHardware; }
     juce::HyperlinkButton& pellisterLink() const { return *linkPellister; }
@@ -95,6 +102,17 @@ public:
     void buttonClicked(juce::Button*) override;
     void comboBoxChanged(juce::ComboBox*) override;
     void timerCallback() override;
+
+    // The preset bar's manager: menu, list, files, clipboard, randomiser.
+    Tarvel::Presets::PresetManager& presetManager() { return *presets; }
+    juce::String presetListName(int index) const override;
+    void rebuildPresetMenu() override;
+
+    // ---- About page ------------------------------------------------------------
+    bool isAboutPageOpen() const override { return aboutPageOpen != 0; }
+    void setAboutPageOpen(bool open) override { aboutPageOpen = open ? 1 : 0; }
+
+    juce::Component& face() override { return *this; }
 
     otherLookAndFeel& lookAndFeel1() { return lnf1; }
     otherLookAndFeel2& lookAndFeel2() { return lnf2; }
@@ -150,6 +168,10 @@ private:
     otherLookAndFeel3 lnf3;
     comboPresetLnF lnfPreset;
 
+    // Built after the controls it acts on; goes after them.
+    std::unique_ptr<Tarvel::Presets::ComponentPresetControls> presetControls;
+    std::unique_ptr<Tarvel::Presets::PresetManager> presets;
+
     juce::ApplicationProperties* settings = nullptr;
     int aboutPageOpen = 0;
 
@@ -167,7 +189,7 @@ private:
     std::unique_ptr<juce::Label> labelMode, labelPreset, labelPhase, labelGain, labelDry, labelNoise, tapTempoLabel;
     std::unique_ptr<juce::ToggleButton> presetName, prevPreset, nextPreset, helpButton, closeButton;
     std::unique_ptr<juce::Label> labelHelpString, labelTooltip;
-    std::array<std::unique_ptr<juce::Label>, aboutTitleLinkCount> labelTitleLinks;
+    std::array<std::unique_ptr<juce::Label>, aboutLabelCount> labelTitleLinks;
     std::unique_ptr<juce::HyperlinkButton> linkManual, linkHardware, linkPellister, linkKovalt;
 
     Patchkit::EditorSessionState* session = nullptr;

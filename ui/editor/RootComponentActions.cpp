@@ -1,11 +1,20 @@
 // The preset bar, the help button and the About page's close button.
 #include "editor/RootComponent.h"
 
-void RootComponent::selectPreviousPreset() {}
+void RootComponent::selectPreviousPreset()
+{
+    presets->selectPreviousPreset();
+}
 
-void RootComponent::selectNextPreset() {}
+void RootComponent::selectNextPreset()
+{
+    presets->selectNextPreset();
+}
 
-void RootComponent::showPresetMenu() {}
+void RootComponent::showPresetMenu()
+{
+    presets->showPresetMenu(*presetName);
+}
 
 void RootComponent::showHelpMenu() {}
 

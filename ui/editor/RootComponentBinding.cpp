@@ -92,8 +92,12 @@ void RootComponent::buttonClicked(juce::Button* button)
         selectPreviousPreset();
     else if (button == nextPreset.get())
         selectNextPreset();
-    else if (button == presetName.get())
+    else if (button == presetName.get()) {
+        // Named after the current preset, which may be named like a parameter:
+        // it is no parameter's control.
         showPresetMenu();
+        return;
+    }
     else if (button == helpButton.get())
         showHelpMenu();
     else if (button == tap.get())

@@ -3,7 +3,7 @@
 // paint, before the face is drawn.
 #include "editor/RootComponent.h"
 
-#include "editor/EditorTheme.h"
+#include "look/ColourTheme.h"
 
 namespace {
 const juce::Rectangle<float> pedalBody{10.0f, 37.0f, 680.0f, 476.0f};
@@ -24,7 +24,7 @@ void RootComponent::paint(juce::Graphics& g)
 
 void RootComponent::paintBackground(juce::Graphics& g)
 {
-    g.fillAll(EditorTheme::background());
+    g.fillAll(Tarvel::Look::themeBackground());
 }
 
 void RootComponent::applySyncModeRules(juce::Graphics&) {}
@@ -37,13 +37,13 @@ void RootComponent::applyGlobalModeRules() {}
 
 void RootComponent::paintFaceOrAboutPage(juce::Graphics& g)
 {
-    g.setColour(EditorTheme::panel());
+    g.setColour(Tarvel::Look::themePanel());
     g.fillRoundedRectangle(pedalBody, pedalCornerRadius);
     if (aboutPageOpen != 0)
         return;
 
     // Captions of the face's controls.
-    g.setColour(EditorTheme::text());
+    g.setColour(Tarvel::Look::themeText());
     g.setFont(juce::Font(15.0f, juce::Font::bold));
     const struct { const char* text; juce::Component* control; } captions[] = {
         {"INTENSITY", intensity.get()}, {"SPEED", speed.get()}, {"VOLUME", volume.get()},
@@ -67,7 +67,7 @@ void RootComponent::paintOutline(juce::Graphics& g)
 {
     juce::Path outline;
     outline.addRoundedRectangle(pedalBody, pedalCornerRadius);
-    g.setColour(EditorTheme::text());
+    g.setColour(Tarvel::Look::themeText());
     g.strokePath(outline, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 

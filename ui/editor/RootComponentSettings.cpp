@@ -11,28 +11,33 @@ juce::PropertiesFile* RootComponent::settingsFile() const
     return settings != nullptr ? settings->getCommonSettings(true) : nullptr;
 }
 
-void RootComponent::initSettings(juce::ApplicationProperties& store)
+void RootComponent::initSettings(juce::ApplicationProperties* store)
 {
-    settings = &store;
+    settings = store;
     auto* file = settingsFile();
-    if (file == nullptr)
-        return;
 
+    int language = 0;
     if (settingsFileMissing != 0) {
         const auto localeLanguage = Tarvel::Platform::userLocaleLanguage();
-        const int language = localeLanguage.equalsIgnoreCase("es") ? 0 : 1;
+        language = localeLanguage.equalsIgnoreCase("es") ? 0 : 1;
         DBG("Language: " << localeLanguage);
         DBG("SET DEFAULTS");
-        file->setValue(EditorSettings::sizeRatioKey, 1);
-        file->setValue(EditorSettings::colourPaletteKey, juce::String());
-        file->setValue(EditorSettings::languageKey, language);
-        file->setValue(EditorSettings::helpWindowKey, 1);
+        if (file != nullptr) {
+            file->setValue(EditorSettings::sizeRatioKey, 1);
+            file->setValue(EditorSettings::colourPaletteKey, juce::String());
+            file->setValue(EditorSettings::languageKey, language);
+            file->setValue(EditorSettings::helpWindowKey, 1);
+        }
     }
 
-    const int language = file->getIntValue(EditorSettings::languageKey, 0);
-    helpWindowState = EditorSettings::readHelpWindow(file);
+    int theme = 0;
+    if (file != nullptr) {
+        language = file->getIntValue(EditorSettings::languageKey, 0);
+        helpWindowState = EditorSettings::readHelpWindow(file);
+        theme = file->getIntValue(EditorSettings::colourPaletteKey, 0);
+    }
     setLanguage(language);
-    setColourPalette(file->getIntValue(EditorSettings::colourPaletteKey, 0));
+    setColourPalette(theme);
 }
 
 void RootComponent::toggleHelpWindow()

@@ -1,6 +1,6 @@
 #include "PresetFolders.h"
 
-#include "host/platform/PlatformFolders.h"
+#include "PlatformFolders.h"
 
 namespace Tarvel::Presets {
 

@@ -3,11 +3,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <locale>
 #include <sstream>
-#include <system_error>
 
 namespace Tarvel::Presets {
 namespace {

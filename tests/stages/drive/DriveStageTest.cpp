@@ -2,6 +2,7 @@
 #include "drive/AlignmentDelay.h"
 #include "drive/AnalogDrive.h"
 
+#include "host/patchkit/PatcherState.h"
 #include "support/Render.h"
 
 #include <gtest/gtest.h>
@@ -202,4 +203,39 @@ TEST(AnalogDrive, CoefficientTableIsFilledByTheHifiSaturator)
     for (Index j = 0; j < 65; ++j)
         sum += f.drive.coefficientTable().data()[j];
     EXPECT_NEAR(sum, 1.0, 1e-12);
+}
+
+TEST(AnalogDrive, CoeffUpdateReattachesTheHifiView)
+{
+    DriveFixture f;
+    f.drive.setDriveVariant(0, 3);
+    f.run(constant(64, 0.0)); // table filled at the running rate
+    Patchkit::DataRef* coeff = f.drive.dataRef(2);
+    ASSERT_NE(coeff, nullptr);
+    EXPECT_EQ(coeff->name(), "coeff");
+    EXPECT_EQ(f.drive.dataRef(3), nullptr);
+    ASSERT_NE(f.stage().dataRef(3), nullptr);
+    EXPECT_EQ(f.stage().dataRef(3)->name(), "delaytilde_01_del_bufferobj");
+    EXPECT_EQ(f.stage().hifiSaturator().coefficients(), coeff->buffer().data());
+
+    coeff->requestSize(70, 1); // moves the storage
+    f.drive.receiveDataRefUpdate(2, 0);
+    EXPECT_EQ(f.stage().hifiSaturator().coefficients(), coeff->buffer().data());
+    EXPECT_EQ(f.stage().hifiSaturator().coefficientCount(), 70u);
+    f.drive.setDriveVariant(0, 3);
+    f.run(constant(64, 0.0));
+    double sum = 0;
+    for (Index j = 0; j < 70; ++j)
+        sum += coeff->buffer().data()[j];
+    EXPECT_NEAR(sum, 1.0, 1e-12) << "the new storage is filled on the next sample";
+}
+
+TEST(AnalogDrive, StateNestsTheDriveStageAndItsSaturators)
+{
+    DriveFixture f;
+    Patchkit::PatcherState state;
+    f.drive.getState(state);
+    const Patchkit::PatcherState& stage = state.subState("__sps").subState("p_obj-21");
+    for (const char* saturator : {"tanh", "tanh_4x", "hifi"})
+        EXPECT_TRUE(stage.subState("__sps").containsValue(saturator)) << saturator;
 }

@@ -1,6 +1,8 @@
 #include "stages/blocks/NoiseSource.h"
 #include "stages/tremolo/TremoloContainer.h"
 
+#include "host/patchkit/PatcherState.h"
+
 #include "support/Render.h"
 #include "support/TestEngine.h"
 
@@ -39,6 +41,27 @@ TEST_F(TremoloContainerTest, TwinChildrenAnswerUnderTheirChannelsNames)
     EXPECT_EQ(tremolo.parameterCount(), 0u);
     EXPECT_EQ(tremolo.harmonic().isMuted, 1); // both silent until Tremolo Mode arrives
     EXPECT_EQ(tremolo.amplitude().isMuted, 1);
+}
+
+TEST_F(TremoloContainerTest, StateNestsTheChildrenAndMissingChannelsAreReplaced)
+{
+    PatcherState state;
+    tremolo.getState(state);
+    ASSERT_TRUE(state.containsValue("__sps"));
+    EXPECT_TRUE(state.subState("__sps").containsValue("TremoloArmonico"));
+    EXPECT_TRUE(state.subState("__sps").containsValue("TremoloAmplitud"));
+
+    tremolo.setTremoloMode(1.0, 0.0);
+    tremolo.setVolume(1.0, 0.0);
+    tremolo.process(nullptr, 0, nullptr, 0, block); // silence in, scratch out
+    double out[block];
+    const double audio[block] = {1.0};
+    const double* onlyAudio[1] = {audio};
+    double* outputs[1] = {out};
+    tremolo.process(onlyAudio, 1, outputs, 1, block); // no modulator: it reads zeros
+    for (double v : out)
+        ASSERT_TRUE(std::isfinite(v));
+    EXPECT_NE(out[1], 0.0);
 }
 
 TEST_F(TremoloContainerTest, ModeSelectsTheVariant)

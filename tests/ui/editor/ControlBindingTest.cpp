@@ -126,8 +126,10 @@ TEST_F(ControlBinding, ComboChoiceSendsAGestureEveryTime)
 
 TEST_F(ControlBinding, ControlsWithoutAParameterSendNothing)
 {
-    root().findButton("prevPreset")->triggerClick();
-    root().findButton("nextPreset")->triggerClick();
+    root().findButton("close")->triggerClick();
+    auto* presetCombo = root().findComboBox("preset");
+    presetCombo->addItem("one", 1);
+    presetCombo->setSelectedId(1, juce::sendNotificationSync);
     pumpMessages();
     EXPECT_TRUE(processor.hostEvents.empty());
 }

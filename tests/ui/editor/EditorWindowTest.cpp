@@ -119,6 +119,22 @@ TEST_F(EditorFixture, EveryHeightWithinTheLimitsIsKeptAsTheHostSetIt)
     }
 }
 
+TEST_F(EditorFixture, WithoutAnApplicationDataFolderOpensWithDefaultsAndWritesNothing)
+{
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    Tarvel::Platform::setUserApplicationDataOverride(juce::File());
+    openEditor();
+    EXPECT_EQ(settingsFileMissing, 1);
+    EXPECT_EQ(editor->getWidth(), 700);
+    EXPECT_EQ(editor->getHeight(), 640);
+    editor->setSize(1, 960);
+    EXPECT_EQ(editor->getWidth(), 1050);
+    closeEditor();
+    Tarvel::Platform::setUserApplicationDataOverride(folders.userFolder());
+    EXPECT_FALSE(workingFolder.getChildFile("Kovalt").exists());
+    EXPECT_FALSE(workingFolder.getChildFile("Tarvel.settings").exists());
+}
+
 struct BadSettingsRow {
     const char* name;
     const char* text;

@@ -75,9 +75,16 @@ bool isKind(juce::Component* c, Kind kind)
     return false;
 }
 
+// A main component without an editor; it writes its factory presets, so the
+// user folders point at a temporary folder.
+class RootComponentAlone : public ::testing::Test {
+protected:
+    Tarvel::Platform::ScopedUserFolders folders;
+};
+
 } // namespace
 
-TEST(RootComponent, ControlsHaveTheirKindBoundsAndStartVisibility)
+TEST_F(RootComponentAlone, ControlsHaveTheirKindBoundsAndStartVisibility)
 {
     helpWindowState = 1;
     RootComponent root;
@@ -90,10 +97,10 @@ TEST(RootComponent, ControlsHaveTheirKindBoundsAndStartVisibility)
         EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(row.x, row.y, row.w, row.h)) << "'" << row.name << "'";
         EXPECT_EQ(c->isVisible(), row.shownAtStart) << "'" << row.name << "'";
     }
-    EXPECT_EQ(root.presetNameButton().getBounds(), juce::Rectangle<int>(198, 0, 320, 27));
+    EXPECT_EQ(root.presetNameButton()->getBounds(), juce::Rectangle<int>(198, 0, 320, 27));
     EXPECT_EQ(root.findComboBox("preset")->isVisible(), false);
-    for (int i = 0; i < RootComponent::aboutTitleLinkCount; ++i)
-        EXPECT_FALSE(root.aboutTitleLink(i).isVisible()) << i;
+    for (int i = 0; i < RootComponent::aboutLabelCount; ++i)
+        EXPECT_FALSE(root.aboutLabel(i)->isVisible()) << i;
     EXPECT_EQ(root.helpArea().getText(), "HELP: Hover over the controls to display the help.");
     EXPECT_EQ(root.findComboBox("Drive")->getNumItems(), 4);
     EXPECT_EQ(root.findComboBox("Sync Mode")->getItemText(2), "DAW");
@@ -103,7 +110,7 @@ TEST(RootComponent, ControlsHaveTheirKindBoundsAndStartVisibility)
     EXPECT_EQ(root.findSlider("Intensity")->getSliderStyle(), juce::Slider::RotaryVerticalDrag);
 }
 
-TEST(RootComponent, ControlsAreCreatedInTheirOrder)
+TEST_F(RootComponentAlone, ControlsAreCreatedInTheirOrder)
 {
     RootComponent root;
     const char* const expected[] = {
@@ -148,7 +155,20 @@ TEST_F(EditorFixture, EveryBoundControlIsNamedAfterAParameter)
     EXPECT_EQ(root().parameterIndexForName(""), -1);
 }
 
-TEST(RootComponent, HoverShowsTheHelpTextAndEmptyHelpLeavesIt)
+TEST_F(EditorFixture, PresetBarStepsThroughThePresetsAndRemembersTheIndex)
+{
+    openEditor();
+    ASSERT_FALSE(root().presetManager().presetList().empty()) << "the factory presets are in the list";
+    root().findButton("nextPreset")->triggerClick();
+    pumpMessages();
+    EXPECT_EQ(session.currentPresetIndex, 0);
+    EXPECT_EQ(root().presetNameButton()->getName(), root().presetManager().presetList()[0].name);
+    closeEditor();
+    openEditor();
+    EXPECT_EQ(root().presetManager().currentPresetIndex(), 0) << "the index outlives the editor";
+}
+
+TEST_F(RootComponentAlone, HoverShowsTheHelpTextAndEmptyHelpLeavesIt)
 {
     RootComponent root;
     auto* intensity = root.findSlider("Intensity");

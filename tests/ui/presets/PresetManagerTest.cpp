@@ -2,19 +2,19 @@
 // clipboard text, the menu and its list, previous/next and the randomiser.
 #include "PresetTestSupport.h"
 
+#include "presets/DefaultPreset.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManager.h"
 
 #include "PlatformFolders.h"
+#include "look/TextTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <set>
-
-#include <unistd.h>
 
 using namespace PresetTests;
 
@@ -115,6 +115,16 @@ TEST_F(PresetManagerTest, OneLineFileSetsItsKeyAndEverythingElseToZeroSyncModeLa
     EXPECT_TRUE(recorder.names.empty()) << "loading alone names nothing";
 }
 
+TEST_F(PresetManagerTest, EmbeddedDefaultTextAppliesItsValuesToTheControls)
+{
+    const auto file = writePreset("Default.tarvelpreset", std::string(embeddedDefaultPresetText()));
+    manager().loadPresetFile(file.getFullPathName());
+    EXPECT_EQ(valuesOf(face.presetControls),
+              (PresetValues{80, 50, 50, 70, 50, 0, 0, 1, 1, 1, 0, 0, 0, 100, 0, 30, 0, 0, 0, 110}));
+    EXPECT_EQ(face.combo("Global Mode").getText(), "Extended");
+    EXPECT_EQ(face.combo("Drive").getText(), "Drive Off");
+}
+
 TEST_F(PresetManagerTest, FileLoadIgnoresUnreadablePathsAndKeepsValuesInRange)
 {
     face.slider("Gain").setValue(42);
@@ -195,7 +205,9 @@ TEST_F(PresetManagerTest, SaveThatCannotOpenLogsCancelAndRebuildsTheMenu)
     manager().installFactoryPresets();
     manager().savePresetFile(juce::File());
     manager().savePresetFile(presetsFolder().getChildFile("User"));
-    EXPECT_EQ(log, juce::StringArray({"CANCEL", "CANCEL"}));
+    const juce::FileChooser cancelled("Save Preset");
+    manager().savePresetChosen(cancelled); // a dialog closed without a choice
+    EXPECT_EQ(log, juce::StringArray({"CANCEL", "CANCEL", "CANCEL"}));
     EXPECT_EQ(manager().presetList().size(), factoryPresets.size());
     EXPECT_EQ(sessionIndex, -1);
 }
@@ -254,6 +266,7 @@ TEST_F(PresetManagerTest, PasteOfSomethingElseChangesNothing)
 
 TEST_F(PresetManagerTest, MenuShowsSixActionsSeparatorAndTheFolderTree)
 {
+    Tarvel::Look::selectLanguage(Tarvel::Look::english);
     manager().installFactoryPresets();
     writePreset("Default.tarvelpreset", "Slider Gain: 3\n");
     manager().buildPresetMenu();
@@ -274,6 +287,14 @@ TEST_F(PresetManagerTest, MenuShowsSixActionsSeparatorAndTheFolderTree)
 
     choose(manager().presetMenu(), "Open presets folder...");
     EXPECT_EQ(opened, std::vector<juce::File>{presetsFolder()});
+
+    Tarvel::Look::selectLanguage(Tarvel::Look::spanish);
+    manager().buildPresetMenu();
+    const auto spanish = itemsOf(manager().presetMenu());
+    EXPECT_EQ(std::vector<juce::String>(spanish.begin(), spanish.begin() + 6),
+              (std::vector<juce::String>{"Abrir carpeta de presets...", "Guardar como predeterminado", "Copiar",
+                                         "Pegar", "Aleatorizar", "Guardar como..."}));
+    Tarvel::Look::selectLanguage(Tarvel::Look::english);
 }
 
 TEST_F(PresetManagerTest, ChoosingAnItemLoadsNamesAndLogsItsIndex)
@@ -395,7 +416,7 @@ TEST_F(PresetManagerTest, MenuBuildsInBoundedTimeOnAHostileTree)
 {
     manager().installFactoryPresets();
     const auto user = presetsFolder().getChildFile("User");
-    ASSERT_EQ(symlink(presetsFolder().getFullPathName().toRawUTF8(), user.getChildFile("up").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE(presetsFolder().createSymbolicLink(user.getChildFile("up"), false));
     for (int i = 0; i < 2000; ++i)
         writeBytes(user.getChildFile("bulk" + juce::String(i)), "x");
     manager().buildPresetMenu();

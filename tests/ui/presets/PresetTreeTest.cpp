@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <set>
 
-#include <unistd.h>
-
 using namespace PresetTests;
 
 namespace {
@@ -107,8 +105,9 @@ TEST_F(PresetTreeScan, MissingFolderGivesAnEmptyTree)
 TEST_F(PresetTreeScan, LinkLoopIsListedButNotEnteredAgain)
 {
     touch("User/a.tarvelpreset");
-    ASSERT_EQ(symlink(root.getFullPathName().toRawUTF8(), root.getChildFile("User/loop").getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ(symlink("self", root.getChildFile("self").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE(root.createSymbolicLink(root.getChildFile("User/loop"), false));
+    const auto self = root.getChildFile("self");
+    ASSERT_TRUE(self.createSymbolicLink(self, false));
 
     const auto tree = scanPresetFolder(root);
     // "self" links to itself: it may show as a file or not at all.

@@ -1,0 +1,311 @@
+// The top-level patcher's life: default preset, children, data references,
+// set-up and start-up of the objects, prepare, and its message side.
+#include "patchmatic.h"
+
+#include "DefaultPresetSource.h"
+
+#include <cmath>
+
+namespace Patchkit {
+
+namespace {
+
+constexpr MessageTag tagSetup = tagHash("setup");
+constexpr MessageTag tagValin = tagHash("valin");
+constexpr MessageTag tagValout = tagHash("valout");
+constexpr MessageTag tagFormat = tagHash("format");
+constexpr MessageTag tagBangin = tagHash("bangin");
+constexpr MessageTag tagBangout = tagHash("bangout");
+constexpr MessageTag tagStartupbang = tagHash("startupbang");
+constexpr MessageTag tagTestMsj = tagHash("testMsj");
+
+constexpr ObjectId idNoise = tagHash("number_obj-63");
+constexpr ObjectId idTremoloHardware = tagHash("number_obj-16");
+constexpr ObjectId idChannel = tagHash("number_obj-26");
+constexpr ObjectId idDriveRouting = tagHash("number_obj-22");
+constexpr ObjectId idSpeed = tagHash("number_obj-71");
+constexpr ObjectId idFootswitch = tagHash("number_obj-98");
+constexpr ObjectId idReport = tagHash("number_obj-74");
+constexpr ObjectId idButton = tagHash("button_obj-89");
+constexpr ObjectId idDriveLoadbang = tagHash("loadbang_obj-156");
+
+// Start-up clocks on the patcher itself: the drive level ramp and the two
+// reverbs' delay offsets.
+constexpr ClockId clockDriveLevel = static_cast<ClockId>(static_cast<int64_t>(-871642103));
+constexpr ClockId clockRightReverbOffset = 892732297;  // "loadmess_obj-52": 2 ms
+constexpr ClockId clockLeftReverbOffset = 29237386;    // "loadmess_obj-162": 0 ms
+
+constexpr double driveLevelTarget = 0.7;
+
+constexpr const char* ownNames[] = {
+    "setup", "valin", "valout", "format", "listin", "listout", "bangin", "bangout", "startupbang", "testMsj",
+    "message_obj-77", "message_obj-102", "message_obj-140", "message_obj-141", "button_obj-89", "loadbang_obj-156",
+    "loadmess_obj-52", "loadmess_obj-162", "toggle_obj-119", "toggle_obj-203", "toggle_obj-205", "toggle_obj-207",
+    "toggle_obj-209", "toggle_obj-211", "toggle_obj-214", "toggle_obj-219", "toggle_obj-226", "number_obj-16",
+    "number_obj-22", "number_obj-26", "number_obj-63", "number_obj-71", "number_obj-74", "number_obj-98",
+};
+
+} // namespace
+
+// --- initialize ----------------------------------------------------------------------
+
+void patchmatic::initialize()
+{
+    sineTable.setName("PatchkitDefaultSinus");
+    sineTable.setType("buffer");
+    mtofTable.setName("PatchkitDefaultMtofLookupTable256");
+    mtofTable.setType("buffer");
+    loadDefaultPresetValues();
+    createSubpatchers();
+    sineTable.setIndex(0);
+    mtofTable.setIndex(1);
+    setupObjects();
+    allocateBuffers();
+    startupObjects();
+}
+
+void patchmatic::loadDefaultPresetValues()
+{
+    for (Index i = 0; i < Param::Count; ++i)
+        values[i] = kParameterTable[i].initialValue;
+    // Stored as read: the start-up setters clamp and round them.
+    if (const auto loaded = Tarvel::readDefaultPreset()) {
+        values = *loaded;
+        values[Param::Tap] = 0.0;
+    }
+}
+
+void patchmatic::createSubpatchers()
+{
+    if (lfo != nullptr)
+        return; // initialised once
+    tremolo[0] = createChild<Tarvel::TremoloContainer>("Tremolo", "Tremolo");
+    lfo = createChild<Tarvel::Lfo>("LFO");
+    tremolo[1] = createChild<Tarvel::TremoloContainer>("Tremolo[1]", "Tremolo[1]");
+    routing[0] = createChild<Tarvel::OutputRouting>("p_obj-11", "p_obj-11");
+    routing[1] = createChild<Tarvel::OutputRouting>("p_obj-132", "p_obj-132");
+    reverb[0] = createChild<Tarvel::Reverb>("Reverb", 0);
+    reverb[1] = createChild<Tarvel::Reverb>("Reverb[1]", 1);
+    analog[0] = createChild<Tarvel::AnalogDrive>("analog[2]", 0);
+    analog[1] = createChild<Tarvel::AnalogDrive>("analog[1]", 1);
+    lfo->setTapTempoSink(this);
+    routing[0]->isMuted = 0; // the left routing always runs
+    registerSignals({&zeroBuffer, &dummyBuffer, &safeIn1, &safeIn2, &w0, &w1, &w2, &w3, &w4, &w5, &w6, &w7, &w8, &w9,
+                     &leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn, &rightTremoloReturn,
+                     &rightReverbReturn});
+}
+
+void patchmatic::setupObjects()
+{
+    struct Box {
+        ObjectId id;
+        Tarvel::DisplayNumber* box;
+        int format;
+    };
+    const Box boxes[] = {
+        {idNoise, &noiseBox, 6},         {idTremoloHardware, &tremoloHardwareBox, 6}, {idChannel, &channelBox, 0},
+        {idDriveRouting, &driveRoutingBox, 0}, {idSpeed, &speedBox, 6}, {idFootswitch, &footswitchBox, 0},
+        {idReport, &reportBox, 0},
+    };
+    for (const Box& b : boxes) {
+        b.box->setFormat(b.format);
+        if (engineRef != nullptr)
+            engineRef->sendNumber(tagSetup, b.id, 1.0, eventTime);
+    }
+    tremolo[0]->setupObjects();
+    lfo->setupObjects();
+    tremolo[1]->setupObjects();
+    reverb[0]->setupObjects();
+    reverb[1]->setupObjects();
+    analog[0]->setupObjects();
+    analog[1]->setupObjects();
+}
+
+void patchmatic::allocateBuffers()
+{
+    reverb[0]->allocateBuffers();
+    reverb[1]->allocateBuffers();
+    analog[0]->allocateBuffers();
+    analog[1]->allocateBuffers();
+
+    sineTable.requestSize(sineTableLength, 1);
+    sineTable.buffer().setSampleRate(sr);
+    mtofTable.requestSize(mtofTableLength, 1);
+    mtofTable.buffer().setSampleRate(sr);
+    if (sineTable.wantsFill()) {
+        fillSineTable();
+        sineTable.markFilled();
+        if (engineRef != nullptr)
+            engineRef->notifyDataRefUpdated(0);
+    }
+    if (mtofTable.wantsFill()) {
+        fillMtofTable();
+        mtofTable.markFilled();
+        if (engineRef != nullptr)
+            engineRef->notifyDataRefUpdated(1);
+    }
+    reverb[0]->attachSineTable(sineTable.buffer().data(), sineTable.buffer().frames());
+    reverb[1]->attachSineTable(sineTable.buffer().data(), sineTable.buffer().frames());
+}
+
+// One period of a cosine.
+void patchmatic::fillSineTable()
+{
+    double* s = sineTable.buffer().data();
+    const double n = static_cast<double>(sineTableLength);
+    for (Index i = 0; i < sineTableLength; ++i)
+        s[i] = std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) / n);
+}
+
+// MIDI note to frequency relative to 440 Hz over notes -256 .. 256.
+void patchmatic::fillMtofTable()
+{
+    double* s = mtofTable.buffer().data();
+    const double last = static_cast<double>(mtofTableLength - 1);
+    for (Index i = 0; i < mtofTableLength; ++i)
+        s[i] = std::exp((static_cast<double>(i) * 512.0 / last - 256.0 - 69.0) * 0.057762265);
+}
+
+void patchmatic::startupObjects()
+{
+    setEventTime(currentTime());
+    lfo->startupObjects();
+    reverb[0]->startupObjects();
+    reverb[1]->startupObjects();
+    analog[0]->startupObjects();
+    analog[1]->startupObjects();
+    if (engineRef != nullptr) {
+        engineRef->scheduleClock(this, clockDriveLevel, eventTime);
+        engineRef->scheduleClock(this, clockRightReverbOffset, eventTime);
+        engineRef->scheduleClock(this, clockLeftReverbOffset, eventTime);
+    }
+    scheduleStartupParameters();
+}
+
+void patchmatic::scheduleStartupParameters()
+{
+    // Every value once more through the engine, so it passes the constraints and,
+    // with Global Mode last, the limits of the Original mode.
+    if (engineRef == nullptr)
+        return;
+    for (Index index : parameterStartupOrder())
+        engineRef->scheduleParameterChange(index, values[index], 0.0);
+}
+
+// --- prepare and data references ---------------------------------------------------------
+
+void patchmatic::onPrepare(bool changed)
+{
+    if (changed || !oscillatorsReady) {
+        testPhase = 0;
+        // The truncation of -1000 x 2^32 / rate, taken modulo 2^32: the phase runs backwards.
+        const double increment = -1000.0 * 4294967296.0 / sr;
+        testIncrement = static_cast<uint32_t>(static_cast<int64_t>(increment));
+        oscillatorsReady = true;
+    }
+}
+
+DataRef* patchmatic::dataRef(Index index)
+{
+    if (index == 0)
+        return &sineTable;
+    if (index == 1)
+        return &mtofTable;
+    return nullptr;
+}
+
+void patchmatic::receiveDataRefUpdate(Index index, MillisecondTime time)
+{
+    setEventTime(time);
+    for (const auto& child : childList())
+        child->receiveDataRefUpdate(index, time);
+}
+
+MessageInfo patchmatic::messageInfo(Index index) const
+{
+    if (index == 0)
+        return {"testMsj", 0, ""};
+    return {};
+}
+
+// --- messages ------------------------------------------------------------------------------
+
+const char* patchmatic::ownTagName(MessageTag tag) const
+{
+    for (const char* text : ownNames)
+        if (tagHash(text) == tag)
+            return text;
+    return nullptr;
+}
+
+void patchmatic::report(ObjectId object, double value)
+{
+    if (engineRef != nullptr)
+        engineRef->sendNumber(tagValout, object, value, eventTime);
+}
+
+void patchmatic::onNumber(MessageTag tag, ObjectId object, ParameterValue value)
+{
+    if (tag == tagTestMsj) {
+        testGain = std::isfinite(value) ? value : 0.0;
+        return;
+    }
+    struct Box {
+        ObjectId id;
+        Tarvel::DisplayNumber patchmatic::*box;
+    };
+    static constexpr Box boxes[] = {
+        {idNoise, &patchmatic::noiseBox},         {idTremoloHardware, &patchmatic::tremoloHardwareBox},
+        {idChannel, &patchmatic::channelBox},     {idDriveRouting, &patchmatic::driveRoutingBox},
+        {idSpeed, &patchmatic::speedBox},         {idFootswitch, &patchmatic::footswitchBox},
+        {idReport, &patchmatic::reportBox},
+    };
+    // The display boxes show what they are given; they feed nothing audible.
+    for (const Box& b : boxes) {
+        if (b.id != object)
+            continue;
+        if (tag == tagValin)
+            report(object, (this->*(b.box)).set(value));
+        else if (tag == tagFormat)
+            (this->*(b.box)).setFormat(value);
+        return;
+    }
+}
+
+void patchmatic::onBang(MessageTag tag, ObjectId object)
+{
+    if (tag == tagStartupbang && object == idDriveLoadbang) {
+        analog[0]->setDriveLevel(eventTime, driveLevelTarget);
+        analog[1]->setDriveLevel(eventTime, driveLevelTarget);
+    } else if (tag == tagBangin && object == idButton && engineRef != nullptr) {
+        engineRef->sendBang(tagBangout, idButton, eventTime);
+    }
+}
+
+void patchmatic::onClock(ClockId id, bool, ParameterValue)
+{
+    if (id == clockDriveLevel)
+        onBang(tagStartupbang, idDriveLoadbang);
+    else if (id == clockRightReverbOffset)
+        reverb[1]->setDelayOffset(eventTime, 2.0);
+    else if (id == clockLeftReverbOffset)
+        reverb[0]->setDelayOffset(eventTime, 0.0);
+    else if (id == tailClock)
+        muteReverbTails();
+}
+
+// Transport is kept and passed on to the children (the LFO acts on it).
+void patchmatic::onTempo(double bpm) { tempo = bpm; }
+void patchmatic::onTransport(int state) { transportState = state; }
+void patchmatic::onBeatTime(double beats)
+{
+    if (static_cast<float>(beats) != static_cast<float>(beatTime))
+        beatTime = beats;
+}
+void patchmatic::onTimeSignature(int numerator, int denominator)
+{
+    timeSigNumerator = numerator;
+    timeSigDenominator = denominator;
+}
+
+} // namespace Patchkit

@@ -1,0 +1,249 @@
+// The block loop: the LFO once, then the left chain (drive, tremolo, reverb,
+// routing), then the right chain. Every stage reads what its channel's
+// routing stage wrote for it at the end of the previous block, so the routing
+// alone decides the order of the effects, at one block per stage.
+// Also the control objects the loop reads: channel mode, dry, stage mutes.
+#include "patchmatic.h"
+
+#include "host/patchkit/Denormals.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Patchkit {
+
+namespace {
+constexpr ObjectId idChannel = tagHash("number_obj-26");
+constexpr ObjectId idMonoToggle = tagHash("toggle_obj-119");
+constexpr ObjectId idTremoloLeftToggle = tagHash("toggle_obj-203");
+constexpr ObjectId idTremoloRightToggle = tagHash("toggle_obj-205");
+constexpr ObjectId idReverbLeftToggle = tagHash("toggle_obj-207");
+constexpr ObjectId idReverbRightToggle = tagHash("toggle_obj-209");
+constexpr ObjectId idDriveLeftToggle = tagHash("toggle_obj-211");
+constexpr ObjectId idDriveRightToggle = tagHash("toggle_obj-214");
+constexpr ObjectId idTailToggle = tagHash("toggle_obj-219");
+
+inline void copySignal(const double* from, double* to, Index n) noexcept { std::copy(from, from + n, to); }
+
+// Runs a stage unless it is muted; a muted stage's output is silence.
+inline void runStage(PatcherBase& stage, const double* const* in, Index numIn, double* out, Index n) noexcept
+{
+    if (stage.isMuted != 0) {
+        zeroSignal(out, n);
+        return;
+    }
+    double* outs[] = {out};
+    stage.process(in, numIn, outs, 1, n);
+}
+} // namespace
+
+// --- process ---------------------------------------------------------------------------
+
+void patchmatic::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames)
+{
+    ScopedDenormalFlush noDenormals; // reverb and filter tails decay into denormals
+    if (frames == 0 || !signalsAllocated || lfo == nullptr) {
+        setEventTime(currentTime());
+        if (frames > 0)
+            PatcherInterfaceImpl::process(inputs, numInputs, outputs, numOutputs, frames);
+        return;
+    }
+    // The engine never gives more than the prepared size; other callers are served in pieces.
+    const Index piece = maxBlockFrames;
+    for (Index start = 0; start < frames; start += piece) {
+        const Index n = std::min(piece, frames - start);
+        const double* in[2];
+        double* out[2];
+        for (Index c = 0; c < 2; ++c) {
+            in[c] = c < numInputs && inputs != nullptr && inputs[c] != nullptr ? inputs[c] + start : nullptr;
+            out[c] = c < numOutputs && outputs != nullptr && outputs[c] != nullptr ? outputs[c] + start : nullptr;
+        }
+        processPiece(in, 2, out, 2, n);
+    }
+}
+
+// A missing channel reads the zero buffer. Samples that are not finite, or
+// absurdly large, would poison the filters and delay lines for good: they are
+// taken as 0 in a copy, so ordinary input passes untouched.
+const double* patchmatic::resolveInput(ConstSampleArray inputs, Index numInputs, Index channel, SignalBuffer& safeCopy,
+                                       Index n) noexcept
+{
+    if (channel >= numInputs || inputs[channel] == nullptr)
+        return zeroBuffer.data();
+    const double* x = inputs[channel];
+    bool clean = true;
+    for (Index i = 0; i < n; ++i)
+        clean &= std::fabs(x[i]) <= inputLimit; // false for NaN too
+    if (clean)
+        return x;
+    double* safe = safeCopy.data();
+    for (Index i = 0; i < n; ++i)
+        safe[i] = std::fabs(x[i]) <= inputLimit ? x[i] : 0.0;
+    return safe;
+}
+
+void patchmatic::renderTestTone(double* out, Index n) noexcept
+{
+    if (testGain == 0.0) {
+        // Silent: only the phase moves on.
+        testPhase += static_cast<uint32_t>(static_cast<uint64_t>(testIncrement) * n);
+        zeroSignal(out, n);
+        return;
+    }
+    const double* table = sineTable.buffer().data();
+    for (Index i = 0; i < n; ++i) {
+        const uint32_t index = testPhase >> 18;
+        const double fraction = static_cast<double>(testPhase & 0x3FFFFu) * 3.81471181759574e-06;
+        const double a = table[index];
+        const double b = table[(index + 1) & (sineTableLength - 1)];
+        out[i] = (a + (b - a) * fraction) * testGain;
+        testPhase += testIncrement;
+    }
+}
+
+void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index, Index n) noexcept
+{
+    beginBlock(n);
+    setEventTime(currentTime());
+    const double* in1 = resolveInput(inputs, numInputs, 0, safeIn1, n);
+    const double* in2 = resolveInput(inputs, numInputs, 1, safeIn2, n);
+    double* out1 = outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
+    double* out2 = outputs[1] != nullptr ? outputs[1] : dummyBuffer.data();
+
+    // Test tone into W1; the LFO's modulators into W0 (left) and W2 (right).
+    renderTestTone(w1, n);
+    {
+        double* lfoOut[] = {w0, w2};
+        lfo->process(nullptr, 0, lfoOut, 2, n);
+    }
+
+    // Right chain's input by channel mode.
+    if (rightInputSelector >= 1.0 && rightInputSelector < 2.0)
+        copySignal(in1, w3, n);
+    else if (rightInputSelector >= 2.0 && rightInputSelector < 3.0)
+        copySignal(in2, w3, n);
+    else
+        zeroSignal(w3, n);
+
+    // Left chain.
+    {
+        const double* driveIn[] = {leftDriveReturn.data()};
+        runStage(*analog[0], driveIn, 1, w5, n);
+        const double* tremoloIn[] = {leftTremoloReturn.data(), w0.data()};
+        runStage(*tremolo[0], tremoloIn, 2, w6, n);
+        const double* reverbIn[] = {leftReverbReturn.data()};
+        runStage(*reverb[0], reverbIn, 1, w4, n);
+        const double* routingIn[] = {in1, w5, w6, w4};
+        double* routingOut[] = {w0, w7, w8, w9};
+        routing[0]->process(routingIn, 4, routingOut, 4, n);
+        addSignals(w1, w0, out1, n);
+        copySignal(w7, leftDriveReturn, n);
+        copySignal(w8, leftTremoloReturn, n);
+        copySignal(w9, leftReverbReturn, n);
+    }
+
+    // Right chain.
+    {
+        const double* driveIn[] = {rightDriveReturn.data()};
+        runStage(*analog[1], driveIn, 1, w8, n);
+        const double* tremoloIn[] = {rightTremoloReturn.data(), w2.data()};
+        runStage(*tremolo[1], tremoloIn, 2, w7, n);
+        const double* reverbIn[] = {rightReverbReturn.data()};
+        runStage(*reverb[1], reverbIn, 1, w9, n);
+        if (routing[1]->isMuted != 0) {
+            for (double* s : {w2.data(), w1.data(), w4.data(), w6.data()})
+                zeroSignal(s, n);
+        } else {
+            const double* routingIn[] = {w3, w8, w7, w9};
+            double* routingOut[] = {w2, w1, w4, w6};
+            routing[1]->process(routingIn, 4, routingOut, 4, n);
+        }
+        // W0 still holds the left routing's main output, without the test tone.
+        if (output2Selector >= 1.0 && output2Selector < 2.0)
+            copySignal(w0, out2, n);
+        else if (output2Selector >= 2.0 && output2Selector < 3.0)
+            copySignal(w2, out2, n);
+        else
+            zeroSignal(out2, n);
+        copySignal(w1, rightDriveReturn, n);
+        copySignal(w4, rightTremoloReturn, n);
+        copySignal(w6, rightReverbReturn, n);
+    }
+    sampleCounter += n;
+}
+
+// --- control objects ------------------------------------------------------------------------
+
+void patchmatic::setChannelModeObject(double value)
+{
+    channelObject = value;
+    if (const auto settings = Tarvel::channelModeSettings(value)) {
+        rightInputSelector = settings->rightInputSelector;
+        routing[1]->isMuted = settings->rightRoutingMuted ? 1 : 0;
+        output2Selector = settings->output2Selector;
+        report(idMonoToggle, monoToggle.set(value == 0.0 ? 1.0 : 0.0));
+        report(idChannel, channelBox.set(settings->reported));
+    }
+    muteInputs.channel = value;
+    updateStageMutes();
+}
+
+void patchmatic::setDryObject(double value)
+{
+    dryObject = value;
+    routing[0]->setDryGain(value, eventTime);
+    routing[1]->setDryGain(value, eventTime);
+}
+
+void patchmatic::updateStageMutes()
+{
+    const Tarvel::StageMuteDecision d = Tarvel::decideStageMutes(muteInputs, muteFlags);
+    muteFlags = d.flags;
+    const std::pair<PatcherBase*, int> stages[] = {
+        {tremolo[0], muteFlags.tremolo[0]}, {tremolo[1], muteFlags.tremolo[1]}, {reverb[0], muteFlags.reverb[0]},
+        {reverb[1], muteFlags.reverb[1]},   {analog[0], muteFlags.drive[0]},    {analog[1], muteFlags.drive[1]},
+    };
+    constexpr ObjectId toggles[] = {idTremoloLeftToggle, idTremoloRightToggle, idReverbLeftToggle,
+                                    idReverbRightToggle, idDriveLeftToggle,    idDriveRightToggle};
+    for (int i = 0; i < 6; ++i) {
+        if (stages[i].first->isMuted != stages[i].second) {
+            stages[i].first->isMuted = stages[i].second;
+            report(toggles[i], stages[i].second == 0 ? 1.0 : 0.0);
+        }
+    }
+    setTailTimer(d.tailTimer);
+}
+
+// 1: the reverbs were disengaged with tails on; their input is silent from
+// now, so they are muted once the tail has died away. 0: engaged again.
+void patchmatic::setTailTimer(int signal)
+{
+    if (signal == 1 && !tailTimerPending) {
+        tailTimerPending = true;
+        report(idTailToggle, 1.0);
+        if (engineRef != nullptr)
+            engineRef->scheduleClock(this, tailClock, eventTime + tailMuteDelayMs);
+    } else if (signal == 0 && tailTimerPending) {
+        tailTimerPending = false;
+        report(idTailToggle, 0.0);
+        if (engineRef != nullptr)
+            engineRef->flushClockEvents(this, tailClock, false);
+    }
+}
+
+void patchmatic::muteReverbTails()
+{
+    tailTimerPending = false;
+    report(idTailToggle, 0.0);
+    if (muteInputs.reverbOn != 0.0)
+        return; // engaged again meanwhile
+    muteFlags.reverb[0] = muteFlags.reverb[1] = 1;
+    for (int c = 0; c < 2; ++c) {
+        if (reverb[c]->isMuted == 0) {
+            reverb[c]->isMuted = 1;
+            report(c == 0 ? idReverbLeftToggle : idReverbRightToggle, 0.0);
+        }
+    }
+}
+
+} // namespace Patchkit

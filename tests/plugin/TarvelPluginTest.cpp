@@ -1,0 +1,349 @@
+// The built Tarvel.clap through the CLAP ABI with the test host: its 21 host
+// parameters, host and plug-in changes, transport, and the host state.
+#include "PluginTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace {
+
+using TarvelHost::CapturedEvent;
+using TarvelHost::ClapInstance;
+using TarvelHost::ParamChange;
+
+struct ParameterRow {
+    const char* name;
+    double minimum, maximum, initial;
+    int steps;
+};
+
+constexpr ParameterRow parameterTable[] = {
+    {"Global Mode", 0, 1, 0, 2},      {"Intensity", 0, 100, 80, 101},    {"Speed", 0, 100, 45, 101},
+    {"Volume", 0, 100, 80, 101},      {"Dwell", 0, 100, 85, 101},        {"Reverb ", 0, 100, 50, 101},
+    {"Tremolo Mode", 0, 1, 0, 2},     {"Reverb Mode", 0, 1, 0, 2},       {"Tremolo Bypass", 0, 1, 1, 2},
+    {"Reverb Bypass", 0, 1, 1, 2},    {"Sync Mode", 0, 2, 0, 3},         {"FX Route", 0, 2, 0, 3},
+    {"Tails", 0, 1, 1, 2},            {"Dry", 0, 100, 100, 101},         {"Drive", 0, 3, 2, 4},
+    {"Gain", 0, 100, 30, 101},        {"Noise", 0, 100, 0, 101},         {"Channel Mode", 0, 2, 0, 3},
+    {"Phase", 0, 100, 0, 101},        {"Tap", 0, 1, 0, 2},               {"Tap Tempo", 20, 500, 120, 48000},
+};
+
+constexpr uint32_t frames = 128;
+
+double normalised(const ParameterRow& row, double plain)
+{
+    return (plain - row.minimum) / (row.maximum - row.minimum);
+}
+
+std::string twoDecimals(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", v);
+    return text;
+}
+
+class TarvelPlugin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PluginTests::fileExists(TARVEL_CLAP))
+            GTEST_SKIP() << TARVEL_CLAP << " is not built yet";
+        loaded = PluginTests::loadFirstPlugin(TARVEL_CLAP);
+        ASSERT_NE(loaded.instance, nullptr);
+    }
+
+    ClapInstance& plugin() { return *loaded.instance; }
+
+    void startAudio()
+    {
+        ASSERT_TRUE(plugin().activate(48000.0, 1, 512));
+        ASSERT_TRUE(plugin().startProcessing());
+    }
+
+    clap_process_status block(const std::vector<ParamChange>& changes = {},
+                              const clap_event_transport_t* transport = nullptr)
+    {
+        PluginTests::StereoBlock in(frames, 0.1f), out(frames);
+        const auto status = plugin().process(in.channels(), 2, out.channels(), 2, frames, changes, transport);
+        for (uint32_t i = 0; i < frames; ++i) {
+            EXPECT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << "sample " << i;
+            if (!std::isfinite(out.left[i]))
+                break;
+        }
+        return status;
+    }
+
+    std::vector<double> allValues()
+    {
+        std::vector<double> values;
+        for (const auto& row : parameterTable)
+            values.push_back(plugin().value(Patchkit::tagHash(row.name)).value_or(-1.0));
+        return values;
+    }
+
+    nlohmann::json savedState()
+    {
+        const auto blob = plugin().saveState();
+        EXPECT_TRUE(blob.has_value());
+        if (!blob || blob->empty() || blob->back() != 0)
+            return nullptr;
+        return nlohmann::json::parse(reinterpret_cast<const char*>(blob->data()), nullptr, false);
+    }
+
+    PluginTests::Loaded loaded;
+};
+
+TEST_F(TarvelPlugin, TwentyOneParametersWithTheirIdsRangesDefaultsAndTexts)
+{
+    const auto params = plugin().params();
+    ASSERT_EQ(params.size(), std::size(parameterTable));
+    for (size_t i = 0; i < params.size(); ++i) {
+        const auto& row = parameterTable[i];
+        const auto& p = params[i];
+        SCOPED_TRACE(std::string("parameter ") + std::to_string(i) + " '" + row.name + "'");
+        EXPECT_EQ(p.name, row.name);
+        EXPECT_EQ(p.id, Patchkit::tagHash(row.name)) << "the id of \"hashed_0x...\"";
+        EXPECT_EQ(p.minValue, 0.0);
+        EXPECT_EQ(p.maxValue, 1.0);
+        EXPECT_TRUE(p.flags & CLAP_PARAM_IS_AUTOMATABLE);
+        const double step = 1.0 / (row.steps - 1);
+        EXPECT_NEAR(p.defaultValue, std::round(normalised(row, row.initial) / step) * step, 1e-6);
+
+        // Texts are the plain values with two decimals, and read back to the same value.
+        const double probe = row.steps == 2 ? 1.0 : 0.5;
+        const auto text = plugin().valueToText(p.id, probe);
+        ASSERT_TRUE(text.has_value());
+        const double plain = row.minimum + std::round(probe / step) * step * (row.maximum - row.minimum);
+        EXPECT_EQ(*text, twoDecimals(plain));
+        const auto back = plugin().textToValue(p.id, *text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_NEAR(*back, std::round(probe / step) * step, 1e-4);
+    }
+}
+
+TEST_F(TarvelPlugin, OneStereoInputOneStereoOutputNoNotePorts)
+{
+    auto* p = plugin().plugin();
+    auto* ports = plugin().extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    ASSERT_NE(ports, nullptr);
+    for (bool isInput : {true, false}) {
+        SCOPED_TRACE(isInput ? "input" : "output");
+        ASSERT_EQ(ports->count(p, isInput), 1u);
+        clap_audio_port_info_t info{};
+        ASSERT_TRUE(ports->get(p, 0, isInput, &info));
+        EXPECT_EQ(info.channel_count, 2u);
+        EXPECT_STREQ(info.port_type, CLAP_PORT_STEREO);
+        EXPECT_EQ(info.flags & (CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS), 0u);
+        EXPECT_TRUE(info.flags & CLAP_AUDIO_PORT_IS_MAIN);
+    }
+    auto* notes = plugin().extension<clap_plugin_note_ports_t>(CLAP_EXT_NOTE_PORTS);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->count(p, true) + notes->count(p, false), 0u);
+}
+
+TEST_F(TarvelPlugin, AHostChangeReachesThePatcherInItsBlockAndIsNotEchoed)
+{
+    startAudio();
+    block();
+    const clap_id intensity = Patchkit::tagHash("Intensity");
+    const clap_id phase = Patchkit::tagHash("Phase");
+    ASSERT_EQ(block({{intensity, 0.33, 0}, {phase, 0.5, frames - 1}}), CLAP_PROCESS_CONTINUE);
+    EXPECT_TRUE(plugin().outputEvents().empty());
+
+    // The state is the patcher's own: the values are there right after that block.
+    const auto state = savedState();
+    ASSERT_TRUE(state.is_object());
+    EXPECT_DOUBLE_EQ(state["Intensity"]["value"].get<double>(), 33.0);
+    EXPECT_DOUBLE_EQ(state["Phase"]["value"].get<double>(), 50.0);
+
+    for (int i = 0; i < 10; ++i) {
+        plugin().pumpFor(std::chrono::milliseconds(5));
+        block();
+        for (const auto& e : plugin().outputEvents())
+            EXPECT_TRUE(e.paramId != intensity && e.paramId != phase) << "echoed event of type " << e.type;
+    }
+    for (const auto& e : plugin().flush())
+        EXPECT_TRUE(e.paramId != intensity && e.paramId != phase) << "echoed event of type " << e.type;
+    EXPECT_NEAR(plugin().value(intensity).value_or(-1), 0.33, 1e-6);
+}
+
+TEST_F(TarvelPlugin, APatcherChangeReachesTheHostWithAGesture)
+{
+    // "Original" limits Channel Mode to Mono->Mono: the patcher rewrites it, and the
+    // host hears of that as a change of its own.
+    startAudio();
+    const clap_id globalMode = Patchkit::tagHash("Global Mode");
+    const clap_id channelMode = Patchkit::tagHash("Channel Mode");
+    block({{globalMode, 1.0, 0}});
+    block({{channelMode, 1.0, 0}});
+    plugin().pumpFor(std::chrono::milliseconds(20));
+    block();
+    block({{globalMode, 0.0, 0}});
+
+    std::vector<CapturedEvent> events;
+    for (int i = 0; i < 100; ++i) {
+        plugin().pumpFor(std::chrono::milliseconds(3));
+        block();
+        const auto& got = plugin().outputEvents();
+        events.insert(events.end(), got.begin(), got.end());
+        if (!events.empty() && events.back().type == CLAP_EVENT_PARAM_GESTURE_END)
+            break;
+    }
+    std::vector<CapturedEvent> channelEvents;
+    for (const auto& e : events) {
+        EXPECT_NE(e.paramId, globalMode) << "the host's own change came back, type " << e.type;
+        if (e.paramId == channelMode)
+            channelEvents.push_back(e);
+    }
+    ASSERT_EQ(channelEvents.size(), 3u);
+    EXPECT_EQ(channelEvents[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(channelEvents[1].type, CLAP_EVENT_PARAM_VALUE);
+    EXPECT_EQ(channelEvents[1].value, 0.0);
+    EXPECT_EQ(channelEvents[2].type, CLAP_EVENT_PARAM_GESTURE_END);
+    EXPECT_EQ(plugin().value(channelMode).value_or(-1), 0.0);
+}
+
+TEST_F(TarvelPlugin, TransportVariantsKeepTheAudioFinite)
+{
+    startAudio();
+    TarvelHost::TransportState stopped;
+    TarvelHost::TransportState playing;
+    playing.playing = true;
+    TarvelHost::TransportState odd;
+    odd.tempo = std::nan("");
+    odd.hasTimeSignature = false;
+    const auto stoppedClap = stopped.toClap();
+    const auto oddClap = odd.toClap();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(block({}, nullptr), CLAP_PROCESS_CONTINUE);
+        EXPECT_EQ(block({}, &stoppedClap), CLAP_PROCESS_CONTINUE);
+        const auto playingClap = playing.toClap();
+        EXPECT_EQ(block({}, &playingClap), CLAP_PROCESS_CONTINUE);
+        playing.advance(frames, 48000.0);
+        EXPECT_EQ(block({}, &oddClap), CLAP_PROCESS_CONTINUE);
+    }
+}
+
+TEST_F(TarvelPlugin, SaveThenLoadGivesTheSameValuesAndOneTerminatingNul)
+{
+    startAudio();
+    std::vector<ParamChange> changes;
+    for (const auto& row : parameterTable)
+        changes.push_back({Patchkit::tagHash(row.name), 0.5, 0});
+    block(changes);
+    const auto saved = plugin().saveState(7); // partial writes
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_GE(saved->size(), 2u);
+    EXPECT_EQ(saved->back(), 0);
+    EXPECT_NE((*saved)[saved->size() - 2], 0) << "more than one terminating NUL";
+    EXPECT_TRUE(nlohmann::json::accept(std::string(saved->begin(), saved->end() - 1)));
+    const auto before = allValues();
+
+    std::vector<ParamChange> others;
+    for (const auto& row : parameterTable)
+        others.push_back({Patchkit::tagHash(row.name), 0.0, 0});
+    block(others);
+    ASSERT_NE(allValues(), before);
+
+    EXPECT_TRUE(plugin().loadState(*saved, 5)); // partial reads
+    block();
+    const auto after = allValues();
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_NEAR(after[i], before[i], 1e-6) << parameterTable[i].name;
+}
+
+TEST_F(TarvelPlugin, HostileStateBlobsFailCleanlyAndChangeNothing)
+{
+    startAudio();
+    block({{Patchkit::tagHash("Intensity"), 0.2, 0}, {Patchkit::tagHash("Dwell"), 0.7, 0}});
+    const auto good = plugin().saveState();
+    ASSERT_TRUE(good.has_value());
+    const auto before = allValues();
+    const std::string goodText(good->begin(), good->end() - 1);
+
+    auto bytes = [](const std::string& s, bool nul = true) {
+        std::vector<uint8_t> b(s.begin(), s.end());
+        if (nul)
+            b.push_back(0);
+        return b;
+    };
+    const struct {
+        const char* label;
+        std::vector<uint8_t> blob;
+    } cases[] = {
+        {"empty", {}},
+        {"only a NUL", {0}},
+        {"garbage", {0x13, 0x37, 0xff, 0xfe, 0x00, 0x80}},
+        {"truncated JSON", bytes(goodText.substr(0, goodText.size() / 2))},
+        {"no terminating NUL", bytes(goodText, false)},
+        {"deep nesting", bytes(std::string(20000, '[') + std::string(20000, ']'))},
+        {"not an object", bytes("[1,2,3]")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(plugin().loadState(c.blob)) << c.label;
+        block();
+        EXPECT_EQ(allValues(), before) << c.label;
+    }
+
+    // Valid JSON with odd contents must not crash; whatever it is, the plug-in keeps running.
+    const char* const odd[] = {
+        R"({"Intensity":{"value":1e308},"__presetid":"patchkit"})",
+        R"({"Intensity":{"value":"loud"},"Dwell":{"value":null}})",
+        R"({"Intensity":{"value":[1,2]},"__sps":{"Tremolo":7}})",
+        R"({"Intensity":{"value":-1e308},"Tap Tempo":{"value":123456789}})",
+    };
+    for (const char* text : odd) {
+        plugin().loadState(bytes(text));
+        EXPECT_EQ(block(), CLAP_PROCESS_CONTINUE) << text;
+        for (double v : allValues())
+            EXPECT_TRUE(v >= 0.0 && v <= 1.0) << text;
+    }
+
+    // A seeded mutation loop over the good blob: no crash, no hang, values stay in range.
+    std::mt19937 random(1234);
+    for (int round = 0; round < 200; ++round) {
+        auto blob = *good;
+        const int edits = 1 + static_cast<int>(random() % 8);
+        for (int e = 0; e < edits; ++e)
+            blob[random() % blob.size()] = static_cast<uint8_t>(random());
+        plugin().loadState(blob);
+    }
+    EXPECT_EQ(block(), CLAP_PROCESS_CONTINUE);
+    for (double v : allValues())
+        EXPECT_TRUE(v >= 0.0 && v <= 1.0);
+}
+
+TEST_F(TarvelPlugin, AStateLoadWhileTheAudioThreadRunsIsNotLost)
+{
+    startAudio();
+    block({{Patchkit::tagHash("Intensity"), 0.61, 0}});
+    const auto saved = plugin().saveState();
+    ASSERT_TRUE(saved.has_value());
+    block({{Patchkit::tagHash("Intensity"), 0.05, 0}});
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> errors{0};
+    std::thread audio([&] {
+        PluginTests::StereoBlock in(frames, 0.1f), out(frames);
+        while (!stop.load())
+            if (plugin().process(in.channels(), 2, out.channels(), 2, frames) != CLAP_PROCESS_CONTINUE)
+                errors++;
+    });
+    bool loaded = false;
+    for (int i = 0; i < 20; ++i) {
+        loaded = plugin().loadState(*saved);
+        plugin().pumpFor(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    audio.join();
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(errors.load(), 0);
+    block();
+    EXPECT_NEAR(plugin().value(Patchkit::tagHash("Intensity")).value_or(-1), 0.61, 1e-6);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProcessorTest;
+using Patchkit::ParameterEvent;
+using Patchkit::PresetEvent;
+using Patchkit::StartupEvent;
+
+namespace {
+
+struct NotificationFixture : testing::Test {
+    NotificationFixture()
+    {
+        r.processor->prepareToPlay(48000, 64);
+        runBlock(*r.processor);
+        deliverAsyncUpdate(*r.processor);
+        r.processor->addListener(&log);
+    }
+    ~NotificationFixture() override { r.processor->removeListener(&log); }
+
+    RecordingProcessor r;
+    HostLog log;
+};
+
+ParameterEvent patcherChange(Index index, double value)
+{
+    ParameterEvent e;
+    e.index = index;
+    e.value = value;
+    return e;
+}
+
+} // namespace
+
+TEST_F(NotificationFixture, APatcherSideChangeReachesTheHostAsOneGesture)
+{
+    // The host moves Level; the patcher then moves Follower (host index 1) and Hidden (no host parameter).
+    r.processor->getParameters()[0]->setValue(0.3f);
+    runBlocksFor(*r.processor, 20);
+    EXPECT_TRUE(log.lines.empty()); // nothing before the message thread runs
+    deliverAsyncUpdate(*r.processor);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{ "begin 1", "value 1 0.700", "end 1" }));
+    EXPECT_FLOAT_EQ(r.processor->getParameters()[1]->getValue(), 0.7f);
+
+    // Delivered once: the next blocks bring nothing new.
+    runBlocksFor(*r.processor, 40);
+    deliverAsyncUpdate(*r.processor);
+    EXPECT_EQ(log.lines.size(), 3u);
+}
+
+TEST_F(NotificationFixture, WhileStartUpOrAPresetIsAppliedTheHostGetsPlainSets)
+{
+    auto& processor = *r.processor;
+    auto* follower = processor.getParameters()[1];
+    struct Row {
+        const char* name;
+        std::function<void()> begin, end;
+    };
+    const Row rows[] = {
+        { "start-up", [&] { processor.onStartupEvent(StartupEvent{ 0, StartupEvent::Begin }); },
+          [&] { processor.onStartupEvent(StartupEvent{ 0, StartupEvent::End }); } },
+        { "preset", [&] { processor.onPresetEvent(PresetEvent{ 0, PresetEvent::ApplyBegin, nullptr, nullptr }); },
+          [&] { processor.onPresetEvent(PresetEvent{ 0, PresetEvent::ApplyEnd, nullptr, nullptr }); } },
+    };
+    double value = 10;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.lines.clear();
+        row.begin();
+        processor.onParameterEvent(patcherChange(1, value));
+        EXPECT_TRUE(log.lines.empty());
+        EXPECT_FLOAT_EQ(follower->getValue(), static_cast<float>(value / 100.0));
+        // Other preset sub-types change nothing.
+        processor.onPresetEvent(PresetEvent{ 0, PresetEvent::Touched, nullptr, nullptr });
+        processor.onParameterEvent(patcherChange(1, value + 1));
+        EXPECT_TRUE(log.lines.empty());
+        row.end();
+        processor.onParameterEvent(patcherChange(1, value + 2));
+        EXPECT_EQ(log.count("begin 1"), 1);
+        EXPECT_EQ(log.count("end 1"), 1);
+        value += 20;
+    }
+}
+
+TEST_F(NotificationFixture, EventsForParametersWithoutAHostParameterAreIgnored)
+{
+    r.processor->onParameterEvent(patcherChange(2, 50)); // invisible
+    r.processor->onParameterEvent(patcherChange(99, 50)); // unknown
+    r.processor->onParameterEvent(patcherChange(Patchkit::INVALID_INDEX, 50));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(r.processor->hostParameterIndex(2), -1);
+    EXPECT_EQ(r.processor->hostParameterIndex(3), 2);
+}
+
+TEST_F(NotificationFixture, AHostStateLoadIsHeardOnceAsGesturesAndNotEchoed)
+{
+    const std::string blob = R"({"Level":{"value":80},"Choice":{"value":2}})";
+    ASSERT_TRUE(r.processor->setStateInformationChecked(blob.c_str(), static_cast<int>(blob.size() + 1)));
+    // Applied at once on this thread: the host values already read the new state.
+    EXPECT_FLOAT_EQ(r.processor->getParameters()[0]->getValue(), 0.8f);
+    EXPECT_FLOAT_EQ(r.processor->getParameters()[1]->getValue(), 0.2f);
+    EXPECT_FLOAT_EQ(r.processor->getParameters()[2]->getValue(), 1.0f);
+    EXPECT_EQ(log.count("begin"), log.count("end"));
+    EXPECT_GE(log.count("begin 0"), 1);
+    EXPECT_GE(log.count("begin 1"), 1);
+    EXPECT_GE(log.count("begin 2"), 1);
+    EXPECT_EQ(log.count("value 0 0.800"), 1);
+
+    const size_t heard = log.lines.size();
+    for (int i = 0; i < 3; ++i) {
+        deliverAsyncUpdate(*r.processor);
+        runBlocksFor(*r.processor, 20);
+    }
+    deliverAsyncUpdate(*r.processor);
+    EXPECT_EQ(log.lines.size(), heard);
+    EXPECT_EQ(r.patcher->values[0], 80.0);
+    EXPECT_EQ(r.patcher->values[3], 2.0);
+}
+
+TEST(HostNotification, StartUpValuesReachNoHostGesture)
+{
+    std::unique_ptr<CustomAudioProcessor> p(createDefaultProcessor());
+    HostLog log;
+    p->addListener(&log);
+    p->prepareToPlay(48000, 128);
+    for (int i = 0; i < 4; ++i) {
+        runBlock(*p, 128);
+        deliverAsyncUpdate(*p);
+    }
+    EXPECT_EQ(log.count("begin"), 0) << (log.lines.empty() ? "" : log.lines.front());
+    p->removeListener(&log);
+}
+
+TEST(HostNotification, TheProgramIsAppliedWithTheNextBlock)
+{
+    const nlohmann::json presets = nlohmann::json::array(
+        { { { "name", "Loud" }, { "preset", { { "Level", { { "value", 90 } } } } } } });
+    RecordingProcessor r({}, Patchkit::patcherDescription(), presets);
+    r.processor->prepareToPlay(48000, 64);
+    EXPECT_EQ(r.processor->getProgramName(0), "Loud");
+    r.processor->setCurrentProgram(0);
+    EXPECT_EQ(r.processor->getCurrentProgram(), 0);
+    EXPECT_EQ(r.patcher->values[0], 25.0);
+    runBlock(*r.processor);
+    EXPECT_EQ(r.patcher->values[0], 90.0);
+    deliverAsyncUpdate(*r.processor);
+    EXPECT_FLOAT_EQ(r.processor->getParameters()[0]->getValue(), 0.9f);
+
+    r.processor->setCurrentProgram(5); // stored, nothing applied
+    EXPECT_EQ(r.processor->getCurrentProgram(), 5);
+}
