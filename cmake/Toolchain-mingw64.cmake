@@ -2,7 +2,7 @@
 # thread model is required: the win32 one has no std::mutex, which JUCE uses.
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/Toolchain-mingw64.cmake -DTARVEL_WINDOWS_DEPS=<prefix> ...
 # TARVEL_WINDOWS_DEPS is the prefix of the cross-built libpng, libjpeg and
-# GoogleTest (scripts/build-windows-deps).
+# GoogleTest and of a copy of the nlohmann json package (scripts/build-windows-deps).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -21,9 +21,9 @@ if(TARVEL_WINDOWS_DEPS)
     list(APPEND CMAKE_FIND_ROOT_PATH ${TARVEL_WINDOWS_DEPS})
 endif()
 # Programs (juceaide, pkg-config) run on the build machine; libraries come only
-# from the MinGW sysroot and the cross-built prefix. Header-only packages
-# (nlohmann json, moodycamel queues) and JUCE's CMake package are taken from
-# the build machine, which is why headers and packages are searched in both.
+# from the MinGW sysroot and the cross-built prefix. The moodycamel queue
+# headers and JUCE's CMake package (with its module sources) are the build
+# machine's, which is why headers and packages are searched in both.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
@@ -31,7 +31,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # pkg-config sees only Windows packages, never the build machine's .pc files.
 set(ENV{PKG_CONFIG_PATH} "")
-set(ENV{PKG_CONFIG_LIBDIR} "${TARVEL_WINDOWS_DEPS}/lib/pkgconfig:/usr/${TARVEL_MINGW_TRIPLET}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/${TARVEL_MINGW_TRIPLET}/lib/pkgconfig")
+if(TARVEL_WINDOWS_DEPS)
+    set(ENV{PKG_CONFIG_LIBDIR} "${TARVEL_WINDOWS_DEPS}/lib/pkgconfig:$ENV{PKG_CONFIG_LIBDIR}")
+endif()
 
 # Everything inside the binaries: libstdc++, libgcc and winpthread, so the
 # .clap and the test programs need no MinGW DLL next to them.

@@ -109,7 +109,7 @@ void patchmatic::passOn(Index index, ParameterValue v, ParameterValue n)
     case Param::Tails: passOnTails(v); break;
     case Param::Dry: passOnDry(n); break;
     case Param::Drive: passOnDrive(v); break;
-    case Param::Gain: break; // read where the drive gain is computed
+    case Param::Gain: break; // stored and saved; no stage reads it
     case Param::Noise: passOnNoise(n); break;
     case Param::ChannelMode: passOnChannelMode(v); break;
     case Param::Phase: passOnPhase(n); break;
@@ -117,60 +117,6 @@ void patchmatic::passOn(Index index, ParameterValue v, ParameterValue n)
     case Param::TapTempo: passOnTapTempo(v); break;
     default: break;
     }
-}
-
-// The stages connect here.
-void patchmatic::passOnGlobalMode(double value) {}
-void patchmatic::passOnIntensity(double normalised) {}
-void patchmatic::passOnSpeed(double normalised) {}
-void patchmatic::passOnVolume(double normalised) {}
-void patchmatic::passOnDwell(double normalised) {}
-void patchmatic::passOnReverbLevel(double normalised) {}
-void patchmatic::passOnTremoloMode(double normalised) {}
-void patchmatic::passOnReverbMode(double normalised) {}
-void patchmatic::passOnTremoloBypass(double normalised) {}
-void patchmatic::passOnReverbBypass(double normalised) {}
-void patchmatic::passOnSyncMode(double value) {}
-void patchmatic::passOnFxRoute(double value) {}
-void patchmatic::passOnTails(double value) {}
-void patchmatic::passOnDry(double normalised) {}
-void patchmatic::passOnDrive(double value) {}
-void patchmatic::passOnNoise(double normalised) {}
-void patchmatic::passOnChannelMode(double value) {}
-void patchmatic::passOnPhase(double normalised) {}
-void patchmatic::passOnTap(double normalised) {}
-void patchmatic::passOnTapTempo(double value) {}
-
-// --- lifecycle ---------------------------------------------------------------------------
-
-void patchmatic::initialize()
-{
-    // The default preset's values and the children come here with the stages.
-    scheduleStartupParameters();
-}
-
-void patchmatic::scheduleStartupParameters()
-{
-    // Every value once more through the engine, so it passes the constraints and,
-    // with Global Mode last, the limits of the Original mode.
-    if (engineRef == nullptr)
-        return;
-    for (Index index : parameterStartupOrder())
-        engineRef->scheduleParameterChange(index, values[index], 0.0);
-}
-
-MessageInfo patchmatic::messageInfo(Index index) const
-{
-    if (index == 0)
-        return {"testMsj", 0, ""};
-    return {};
-}
-
-void patchmatic::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames)
-{
-    beginBlock(frames);
-    // The signal chain arrives with the stages; until then the outputs are silent.
-    PatcherInterfaceImpl::process(inputs, numInputs, outputs, numOutputs, frames);
 }
 
 // --- state ----------------------------------------------------------------------------------

@@ -1,22 +1,53 @@
 // The top-level patcher: owns the 21 parameters (ParameterTable.h), runs the
 // setters with their common steps and passes each value on to the stages
-// that use it, and writes and reads its state.
+// that use it, runs the nine stages block by block and writes and reads its
+// state.
 //
 // Setter steps: constrain -> store -> engine notifyParameterChanged -> pass on
 // -> notifyStateTouched when the value differs from the last one announced
 // (Global Mode, Sync Mode, FX Route, Drive, Channel Mode and Tails announce
-// before their pass-on). Engine thread only, like every patcher operation.
+// before their pass-on). Engine thread only, like every patcher operation:
+// initialize on the installing thread, everything else on the audio thread.
+//
+// Children, in member order (creation, prepare, start-up, events, state,
+// deletion): "Tremolo", "LFO", "Tremolo[1]", "p_obj-11", "p_obj-132",
+// "Reverb", "Reverb[1]", "analog[2]", "analog[1]".
+//
+// Each effect stage reads what its channel's routing stage wrote for it in
+// the previous block, so every path through an effect costs one block.
 #pragma once
 
+#include "ControlObjects.h"
+#include "Lfo.h"
+#include "OutputRouting.h"
 #include "ParameterTable.h"
-#include "PatcherBase.h"
+
+#include "host/patchkit/DataRef.h"
+#include "host/patchkit/PatcherBase.h"
+#include "stages/blocks/DisplayNumber.h"
+#include "stages/drive/AnalogDrive.h"
+#include "stages/reverb/Reverb.h"
+#include "stages/tremolo/TremoloContainer.h"
 
 #include <array>
+#include <cstdint>
 
 namespace Patchkit {
 
-class patchmatic : public PatcherBase {
+class patchmatic : public PatcherBase, public Tarvel::TapTempoSink {
 public:
+    // A reverb left ringing with tails on is muted this long after its
+    // footswitch disengaged it (its input is silent from then on). At full
+    // Dwell the tail falls about 9 dB a second: the tail of full-scale input
+    // is below -140 dBFS after 18 s, so nothing audible is cut.
+    static constexpr MillisecondTime tailMuteDelayMs = 20000.0;
+    static constexpr Index sineTableLength = 16384;
+    static constexpr Index mtofTableLength = 65536;
+    // Input samples beyond this magnitude (and NaN or infinite ones) are taken
+    // as 0: far above any real signal, low enough to keep every stage finite.
+    static constexpr double inputLimit = 1.0e6;
+    static constexpr ClockId tailClock = 1;
+
     patchmatic();
     ~patchmatic() override = default;
 
@@ -31,6 +62,7 @@ public:
     ParameterValue constrainValue(Index index, ParameterValue value) const override;
 
     // --- patcher ------------------------------------------------------------
+    // Default preset, children, set-up, buffers, start-up (parameters last, in "order").
     void initialize() override;
     Index inputChannelCount() const override { return 2; }
     Index outputChannelCount() const override { return 2; }
@@ -38,45 +70,140 @@ public:
     MessageInfo messageInfo(Index index) const override;
     void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames) override;
 
+    // 0 "PatchkitDefaultSinus" (one cosine period), 1 "PatchkitDefaultMtofLookupTable256".
+    Index dataRefCount() const override { return 2; }
+    DataRef* dataRef(Index index) override;
+    void receiveDataRefUpdate(Index index, MillisecondTime time) override;
+
     // "__presetid" = "patchkit", one sub-state per parameter id holding "value", children under "__sps".
     void getState(PatcherState& state) override;
     // Applies the parameters the state holds (Global Mode last); anything missing or malformed is skipped.
     void setState(MillisecondTime time, const PatcherState& state) override;
 
+    // The LFO's tap measurement: runs the Tap Tempo setter at the tap's time.
+    void setTapTempoFromTap(double bpm, MillisecondTime time) override;
+
+    // Read-outs for tests and tools.
+    const Tarvel::StageMuteFlags& stageMuteFlags() const noexcept { return muteFlags; }
+    bool rightRoutingMuted() const noexcept { return routing[1] != nullptr && routing[1]->isMuted != 0; }
+    bool tailTimerRunning() const noexcept { return tailTimerPending; }
+    double dryObjectValue() const noexcept { return dryObject; }
+    double channelModeObjectValue() const noexcept { return channelObject; }
+    const Tarvel::GlobalModeMemory& globalModeMemory() const noexcept { return globalMode; }
+    Tarvel::Lfo& lfoStage() noexcept { return *lfo; }
+    Tarvel::OutputRouting& routingStage(int channel) noexcept { return *routing[channel != 0 ? 1 : 0]; }
+    Tarvel::Reverb& reverbStage(int channel) noexcept { return *reverb[channel != 0 ? 1 : 0]; }
+    Tarvel::TremoloContainer& tremoloStage(int channel) noexcept { return *tremolo[channel != 0 ? 1 : 0]; }
+    Tarvel::AnalogDrive& driveStage(int channel) noexcept { return *analog[channel != 0 ? 1 : 0]; }
+
 protected:
     Index ownParameterCount() const override { return Param::Count; }
+    const char* ownTagName(MessageTag tag) const override;
+    void onPrepare(bool changed) override;
+    void onNumber(MessageTag tag, ObjectId object, ParameterValue value) override;
+    void onBang(MessageTag tag, ObjectId object) override;
+    void onClock(ClockId id, bool hasValue, ParameterValue value) override;
+    void onTempo(double bpm) override;
+    void onTransport(int state) override;
+    void onBeatTime(double beats) override;
+    void onTimeSignature(int numerator, int denominator) override;
 
 private:
+    // --- setters ------------------------------------------------------------
     void runSetter(Index index, ParameterValue value);
     void passOn(Index index, ParameterValue value, ParameterValue normalized);
     void announceIfChanged(Index index, ParameterValue value);
-    void scheduleStartupParameters();
 
-    // Hooks to the stages; each states what it will feed.
-    void passOnGlobalMode(double value);          // Global Mode fan-out: linked setters, drive variant, routing, tremolo hardware flag
-    void passOnIntensity(double normalised);      // both tremolo containers: intensity input
-    void passOnSpeed(double normalised);          // LFO rate inputs and rate recompute; the speed display
-    void passOnVolume(double normalised);         // both tremolo containers: volume scaling input
-    void passOnDwell(double normalised);          // both reverb containers: event time and reverb core decay
-    void passOnReverbLevel(double normalised);    // both reverb containers: reverb level
-    void passOnTremoloMode(double normalised);    // both tremolo containers: harmonic / amplitude variant
-    void passOnReverbMode(double normalised);     // both reverb containers' tone stage ("Reverb_mode")
-    void passOnTremoloBypass(double normalised);  // both routing stages' tremolo switch and the tremolo footswitch object
-    void passOnReverbBypass(double normalised);   // both routing stages' reverb switch and the tail logic
-    void passOnSyncMode(double value);            // raw / limited memories and the LFO's sync input
-    void passOnFxRoute(double value);             // raw / limited memories and the routing object
-    void passOnTails(double value);               // both routing stages' tails switch, tail logic, flush of the tail clock
-    void passOnDry(double normalised);            // last normalised Dry and the dry object (Extended only)
-    void passOnDrive(double value);               // raw / limited memories (the Drive value reaches no signal path)
-    void passOnNoise(double normalised);          // last normalised Noise and the noise object (Extended only)
-    void passOnChannelMode(double value);         // raw memory and the channel-mode object (Extended only)
-    void passOnPhase(double normalised);          // LFO phase value and phase input
-    void passOnTap(double normalised);            // LFO tap handling
-    void passOnTapTempo(double value);            // LFO tapped tempo
+    void passOnGlobalMode(double value);
+    void passOnIntensity(double normalised);
+    void passOnSpeed(double normalised);
+    void passOnVolume(double normalised);
+    void passOnDwell(double normalised);
+    void passOnReverbLevel(double normalised);
+    void passOnTremoloMode(double normalised);
+    void passOnReverbMode(double normalised);
+    void passOnTremoloBypass(double normalised);
+    void passOnReverbBypass(double normalised);
+    void passOnSyncMode(double value);
+    void passOnFxRoute(double value);
+    void passOnTails(double value);
+    void passOnDry(double normalised);
+    void passOnDrive(double value);
+    void passOnNoise(double normalised);
+    void passOnChannelMode(double value);
+    void passOnPhase(double normalised);
+    void passOnTap(double normalised);
+    void passOnTapTempo(double value);
+
+    // --- lifecycle ----------------------------------------------------------
+    void loadDefaultPresetValues();
+    void createSubpatchers();
+    void setupObjects();
+    void allocateBuffers();
+    void startupObjects();
+    void scheduleStartupParameters();
+    void fillSineTable();
+    void fillMtofTable();
+
+    // --- control objects ------------------------------------------------------
+    void sendToLfoSync(double value);
+    void sendToRoutingRoute(double value);
+    void setChannelModeObject(double value);
+    void setDryObject(double value);
+    void setNoiseObject(double value);
+    void updateStageMutes();
+    void setTailTimer(int signal);
+    void muteReverbTails();
+    void report(ObjectId object, double value);
+
+    // --- process ----------------------------------------------------------------
+    const double* resolveInput(ConstSampleArray inputs, Index numInputs, Index channel, SignalBuffer& safeCopy, Index n) noexcept;
+    void processPiece(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index n) noexcept;
+    void renderTestTone(double* out, Index n) noexcept;
 
     // Engine thread only: plain doubles.
     std::array<double, Param::Count> values{};
     std::array<double, Param::Count> lastAnnounced{};
+
+    // Children, owned through the child list.
+    Tarvel::TremoloContainer* tremolo[2] = {nullptr, nullptr};
+    Tarvel::Lfo* lfo = nullptr;
+    Tarvel::OutputRouting* routing[2] = {nullptr, nullptr};
+    Tarvel::Reverb* reverb[2] = {nullptr, nullptr};
+    Tarvel::AnalogDrive* analog[2] = {nullptr, nullptr};
+
+    DataRef sineTable{"PatchkitDefaultSinus", "buffer"};
+    DataRef mtofTable{"PatchkitDefaultMtofLookupTable256", "buffer"};
+
+    // Control objects (audio thread only).
+    Tarvel::GlobalModeMemory globalMode;
+    Tarvel::StageMuteInputs muteInputs;
+    Tarvel::StageMuteFlags muteFlags;
+    double dryObject = 0;
+    double channelObject = 0;
+    double rightInputSelector = 0;
+    double output2Selector = 0;
+    bool tailTimerPending = false;
+    Tarvel::DisplayNumber noiseBox{6}, tremoloHardwareBox{6}, channelBox{0}, driveRoutingBox{0}, speedBox{6},
+        footswitchBox{0}, reportBox{0};
+    Tarvel::DisplayNumber monoToggle{0, Tarvel::DisplayNumber::Kind::Toggle};
+
+    // Test oscillator: a table sine at -1000 Hz times a gain (0 until a "testMsj" message sets it).
+    uint32_t testPhase = 0;
+    uint32_t testIncrement = 0;
+    double testGain = 0;
+    bool oscillatorsReady = false;
+
+    // Transport as last received.
+    double tempo = 120, beatTime = 0;
+    int transportState = 0, timeSigNumerator = 4, timeSigDenominator = 4;
+
+    SignalBuffer zeroBuffer, dummyBuffer, safeIn1, safeIn2;
+    SignalBuffer w0, w1, w2, w3, w4, w5, w6, w7, w8, w9;
+    // What the routing stages wrote for the stages' next block.
+    SignalBuffer leftDriveReturn, leftTremoloReturn, leftReverbReturn;
+    SignalBuffer rightDriveReturn, rightTremoloReturn, rightReverbReturn;
+    SampleIndex sampleCounter = 0;
 };
 
 } // namespace Patchkit

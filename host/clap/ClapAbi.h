@@ -21,7 +21,10 @@ typedef struct clap_version {
     uint32_t revision;
 } clap_version_t;
 
-#define CLAP_VERSION_INIT { 1u, 2u, 0u }
+#define CLAP_VERSION_INIT                                                                                              \
+    {                                                                                                                  \
+        1u, 2u, 0u                                                                                                     \
+    }
 
 typedef int64_t clap_beattime;
 typedef int64_t clap_sectime;
@@ -87,8 +90,7 @@ static const char CLAP_PLUGIN_FACTORY_ID[] = "clap.plugin-factory";
 
 typedef struct clap_plugin_factory {
     uint32_t (*get_plugin_count)(const struct clap_plugin_factory* factory);
-    const clap_plugin_descriptor_t* (*get_plugin_descriptor)(const struct clap_plugin_factory* factory,
-                                                             uint32_t index);
+    const clap_plugin_descriptor_t* (*get_plugin_descriptor)(const struct clap_plugin_factory* factory, uint32_t index);
     const clap_plugin_t* (*create_plugin)(const struct clap_plugin_factory* factory, const clap_host_t* host,
                                           const char* plugin_id);
 } clap_plugin_factory_t;

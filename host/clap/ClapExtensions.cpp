@@ -13,29 +13,53 @@ JuceClapWrapper& self(const clap_plugin_t* plugin) noexcept
 }
 
 // state
-bool stateSave(const clap_plugin_t* p, const clap_ostream_t* stream) { return self(p).saveState(stream); }
-bool stateLoad(const clap_plugin_t* p, const clap_istream_t* stream) { return self(p).loadState(stream); }
+bool stateSave(const clap_plugin_t* p, const clap_ostream_t* stream)
+{
+    return self(p).saveState(stream);
+}
+bool stateLoad(const clap_plugin_t* p, const clap_istream_t* stream)
+{
+    return self(p).loadState(stream);
+}
 const clap_plugin_state_t state = {stateSave, stateLoad};
 
 // render
-bool renderHasHardRealtimeRequirement(const clap_plugin_t*) { return false; }
-bool renderSet(const clap_plugin_t* p, clap_plugin_render_mode mode) { return self(p).setRenderMode(mode); }
+bool renderHasHardRealtimeRequirement(const clap_plugin_t*)
+{
+    return false;
+}
+bool renderSet(const clap_plugin_t* p, clap_plugin_render_mode mode)
+{
+    return self(p).setRenderMode(mode);
+}
 const clap_plugin_render_t render = {renderHasHardRealtimeRequirement, renderSet};
 
 // track-info
-void trackInfoChanged(const clap_plugin_t* p) { self(p).trackInfoChanged(); }
+void trackInfoChanged(const clap_plugin_t* p)
+{
+    self(p).trackInfoChanged();
+}
 const clap_plugin_track_info_t trackInfo = {trackInfoChanged};
 
 // latency
-uint32_t latencyGet(const clap_plugin_t* p) { return self(p).latencySamples(); }
+uint32_t latencyGet(const clap_plugin_t* p)
+{
+    return self(p).latencySamples();
+}
 const clap_plugin_latency_t latency = {latencyGet};
 
 // tail
-uint32_t tailGet(const clap_plugin_t* p) { return self(p).tailSamples(); }
+uint32_t tailGet(const clap_plugin_t* p)
+{
+    return self(p).tailSamples();
+}
 const clap_plugin_tail_t tail = {tailGet};
 
 // audio-ports
-uint32_t audioPortsCount(const clap_plugin_t* p, bool isInput) { return self(p).audioPortCount(isInput); }
+uint32_t audioPortsCount(const clap_plugin_t* p, bool isInput)
+{
+    return self(p).audioPortCount(isInput);
+}
 bool audioPortsGet(const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info)
 {
     return info != nullptr && self(p).audioPortInfo(index, isInput, *info);
@@ -43,7 +67,10 @@ bool audioPortsGet(const clap_plugin_t* p, uint32_t index, bool isInput, clap_au
 const clap_plugin_audio_ports_t audioPorts = {audioPortsCount, audioPortsGet};
 
 // audio-ports-activation
-bool activationWhileProcessing(const clap_plugin_t*) { return false; }
+bool activationWhileProcessing(const clap_plugin_t*)
+{
+    return false;
+}
 bool activationSetActive(const clap_plugin_t* p, bool isInput, uint32_t index, bool isActive, uint32_t sampleSize)
 {
     return self(p).setAudioPortActive(isInput, index, isActive, sampleSize);
@@ -84,12 +111,21 @@ const clap_plugin_params_t params = {paramsCount,       paramsGetInfo,     param
                                      paramsValueToText, paramsTextToValue, paramsFlush};
 
 // note-ports: none
-uint32_t notePortsCount(const clap_plugin_t*, bool) { return 0; }
-bool notePortsGet(const clap_plugin_t*, uint32_t, bool, clap_note_port_info_t*) { return false; }
+uint32_t notePortsCount(const clap_plugin_t*, bool)
+{
+    return 0;
+}
+bool notePortsGet(const clap_plugin_t*, uint32_t, bool, clap_note_port_info_t*)
+{
+    return false;
+}
 const clap_plugin_note_ports_t notePorts = {notePortsCount, notePortsGet};
 
 // timer-support
-void timerOnTimer(const clap_plugin_t* p, clap_id id) { self(p).onTimer(id); }
+void timerOnTimer(const clap_plugin_t* p, clap_id id)
+{
+    self(p).onTimer(id);
+}
 const clap_plugin_timer_support_t timerSupport = {timerOnTimer};
 
 struct Entry {

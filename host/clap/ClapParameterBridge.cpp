@@ -119,7 +119,12 @@ bool ClapParameterBridge::textToValue(clap_id id, const char* text, double& out)
     if (index < 0 || text == nullptr)
         return false;
     auto& parameter = *entries[static_cast<size_t>(index)].parameter;
-    const double v = parameter.getValueForText(juce::String::fromUTF8(text));
+    const auto typed = juce::String::fromUTF8(text).trim();
+    // JUCE's parsers read a text without a number as 0; a host must hear "not a value".
+    const bool numeric = typed.containsAnyOf("0123456789");
+    if (!numeric && !(parameter.isDiscrete() && parameter.getAllValueStrings().contains(typed, true)))
+        return false;
+    const double v = parameter.getValueForText(typed);
     if (!std::isfinite(v))
         return false;
     out = clampNormalised(v);

@@ -26,22 +26,46 @@ JuceClapWrapper* self(const clap_plugin_t* plugin) noexcept
     return JuceClapWrapper::from(plugin);
 }
 
-bool pluginInit(const clap_plugin_t* p) { return self(p)->init(); }
-void pluginDestroy(const clap_plugin_t* p) { delete self(p); }
+bool pluginInit(const clap_plugin_t* p)
+{
+    return self(p)->init();
+}
+void pluginDestroy(const clap_plugin_t* p)
+{
+    delete self(p);
+}
 bool pluginActivate(const clap_plugin_t* p, double sr, uint32_t minFrames, uint32_t maxFrames)
 {
     return self(p)->activate(sr, minFrames, maxFrames);
 }
-void pluginDeactivate(const clap_plugin_t* p) { self(p)->deactivate(); }
-bool pluginStartProcessing(const clap_plugin_t* p) { return self(p)->startProcessing(); }
-void pluginStopProcessing(const clap_plugin_t* p) { self(p)->stopProcessing(); }
-void pluginReset(const clap_plugin_t* p) { self(p)->reset(); }
+void pluginDeactivate(const clap_plugin_t* p)
+{
+    self(p)->deactivate();
+}
+bool pluginStartProcessing(const clap_plugin_t* p)
+{
+    return self(p)->startProcessing();
+}
+void pluginStopProcessing(const clap_plugin_t* p)
+{
+    self(p)->stopProcessing();
+}
+void pluginReset(const clap_plugin_t* p)
+{
+    self(p)->reset();
+}
 clap_process_status pluginProcess(const clap_plugin_t* p, const clap_process_t* process)
 {
     return self(p)->process(process);
 }
-const void* pluginGetExtension(const clap_plugin_t* p, const char* id) { return self(p)->extension(id); }
-void pluginOnMainThread(const clap_plugin_t* p) { self(p)->onMainThread(); }
+const void* pluginGetExtension(const clap_plugin_t* p, const char* id)
+{
+    return self(p)->extension(id);
+}
+void pluginOnMainThread(const clap_plugin_t* p)
+{
+    self(p)->onMainThread();
+}
 
 const char* portTypeFor(int channels) noexcept
 {
@@ -54,8 +78,7 @@ const char* portTypeFor(int channels) noexcept
 
 } // namespace
 
-JuceClapWrapper::JuceClapWrapper(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
-    : clapHost(host)
+JuceClapWrapper::JuceClapWrapper(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor) : clapHost(host)
 {
     plugin.desc = descriptor;
     plugin.plugin_data = this;
@@ -132,8 +155,8 @@ bool JuceClapWrapper::init()
         return false;
     }
 
-    if (hostTimers != nullptr && hostTimers->register_timer != nullptr
-        && !hostTimers->register_timer(clapHost, timerPeriodMs, &timerId))
+    if (hostTimers != nullptr && hostTimers->register_timer != nullptr &&
+        !hostTimers->register_timer(clapHost, timerPeriodMs, &timerId))
         timerId = CLAP_INVALID_ID;
     if (timerId == CLAP_INVALID_ID)
         ticker = std::make_unique<MainThreadTicker>(clapHost, timerPeriodMs);
@@ -145,8 +168,8 @@ bool JuceClapWrapper::activate(double rate, uint32_t, uint32_t maxFramesCount)
     if (audioProcessor == nullptr || active || !(rate > 0.0) || !std::isfinite(rate) || maxFramesCount == 0)
         return false;
     const uint32_t slice = std::min(maxFramesCount, maxSliceFrames);
-    const int channels = std::max({audioProcessor->getTotalNumInputChannels(),
-                                   audioProcessor->getTotalNumOutputChannels(), 1});
+    const int channels =
+        std::max({audioProcessor->getTotalNumInputChannels(), audioProcessor->getTotalNumOutputChannels(), 1});
     try {
         scratch.setSize(channels, static_cast<int>(slice), false, true, false);
         midi.ensureSize(4096);
@@ -499,8 +522,8 @@ bool JuceClapWrapper::audioPortInfo(uint32_t index, bool isInput, clap_audio_por
     const int channels = audioProcessor->getChannelCountOfBus(isInput, 0);
     std::memset(&info, 0, sizeof(info));
     info.id = 0;
-    const auto name = bus != nullptr && bus->getName().isNotEmpty() ? bus->getName()
-                                                                    : juce::String(isInput ? "Input" : "Output");
+    const auto name =
+        bus != nullptr && bus->getName().isNotEmpty() ? bus->getName() : juce::String(isInput ? "Input" : "Output");
     name.copyToUTF8(info.name, CLAP_NAME_SIZE);
     info.flags = CLAP_AUDIO_PORT_IS_MAIN; // 32-bit only
     info.channel_count = static_cast<uint32_t>(channels);

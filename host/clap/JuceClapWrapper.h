@@ -108,7 +108,7 @@ private:
 
     clap_id timerId = CLAP_INVALID_ID;
     std::unique_ptr<MainThreadTicker> ticker; // only when the host has no timer-support
-    uint32_t reportedLatency = 0; // main thread: what the host was last told
+    uint32_t reportedLatency = 0;             // main thread: what the host was last told
 
     // Work for the main thread, set from any thread.
     std::atomic<bool> latencyChanged{false};

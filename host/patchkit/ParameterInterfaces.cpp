@@ -35,8 +35,15 @@ ParameterValue ParameterInterfaceBase::constrainValue(Index i, ParameterValue v)
 // --- queued (types 0 and 1) ---------------------------------------------------------
 
 ParameterInterfaceAsyncImpl::ParameterInterfaceAsyncImpl(Engine& engine, EventHandler* handler, bool multiProducer)
-    : ParameterInterfaceBase(engine, handler), shadows(new AtomicShadowValue[kCapacity]), pending(kCapacity)
+    : ParameterInterfaceBase(engine, handler), shadows(new AtomicShadowValue[kCapacity]),
+      localWrites(new std::atomic<uint32_t>[kCapacity]), writesTaken(new std::atomic<uint32_t>[kCapacity]),
+      lastTakenAt(new std::atomic<MillisecondTime>[kCapacity]), pending(kCapacity)
 {
+    for (Index i = 0; i < kCapacity; ++i) {
+        localWrites[i].store(0);
+        writesTaken[i].store(0);
+        lastTakenAt[i].store(-1.0);
+    }
     if (multiProducer) {
         toEngine = std::make_unique<MultiProducerEventQueue>();
         toHandler = std::make_unique<MultiProducerEventQueue>();
@@ -64,14 +71,33 @@ void ParameterInterfaceAsyncImpl::setParameter(Index index, ParameterValue value
         return; // nobody owns it: nothing changes
     const ParameterValue constrained = constrainValue(index, value);
     setShadow(index, constrained);
+    countLocalWrite(index);
     toEngine->enqueue(ParameterEvent{index, time, constrained, this, nullptr});
 }
 
 void ParameterInterfaceAsyncImpl::scheduleEvent(const EventVariant& event)
 {
-    if (const auto* change = std::get_if<ParameterEvent>(&event))
+    if (const auto* change = std::get_if<ParameterEvent>(&event)) {
         setShadow(change->index, change->value);
+        countLocalWrite(change->index);
+    }
     toEngine->enqueue(event);
+}
+
+void ParameterInterfaceAsyncImpl::countLocalWrite(Index index) noexcept
+{
+    if (index < kCapacity)
+        localWrites[index].fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool ParameterInterfaceAsyncImpl::isOlderThanLocalWrite(const ParameterEvent& change) const noexcept
+{
+    if (change.index >= kCapacity)
+        return false;
+    const uint32_t taken = writesTaken[change.index].load(std::memory_order_acquire);
+    if (localWrites[change.index].load(std::memory_order_acquire) != taken)
+        return true;
+    return change.time < lastTakenAt[change.index].load(std::memory_order_acquire);
 }
 
 void ParameterInterfaceAsyncImpl::refreshShadowValues()
@@ -94,6 +120,10 @@ void ParameterInterfaceAsyncImpl::moveQueuedEvents(MillisecondTime now)
     while (toEngine->tryDequeue(event)) {
         if (eventTime(event) < now)
             setEventTime(event, now);
+        if (const auto* change = std::get_if<ParameterEvent>(&event); change != nullptr && change->index < kCapacity) {
+            lastTakenAt[change->index].store(change->time, std::memory_order_release);
+            writesTaken[change->index].fetch_add(1, std::memory_order_acq_rel);
+        }
         engine.scheduleEvent(event);
     }
 }
@@ -143,6 +173,10 @@ void ParameterInterfaceAsyncImpl::drainHandlerEvents()
             // The patcher's echo of a change made through this interface is no news to its handler.
             if (change->source == this && change->index < shadowCount.load(std::memory_order_acquire)
                 && shadows[change->index].load() == change->value)
+                continue;
+            // A notification from before a change made here (start-up values still in
+            // the queue, say) would put the old value back over the newer one.
+            if (change->source != this && isOlderThanLocalWrite(*change))
                 continue;
             setShadow(change->index, change->value);
         }

@@ -106,10 +106,19 @@ private:
     };
 
     void setShadow(Index index, ParameterValue value) noexcept;
+    // A value written here that the engine has not taken yet, or one taken after
+    // the event was produced: the event is older than the shadow and must not undo it.
+    bool isOlderThanLocalWrite(const ParameterEvent& change) const noexcept;
+    void countLocalWrite(Index index) noexcept;
 
     std::unique_ptr<EventQueue> toEngine;
     std::unique_ptr<EventQueue> toHandler;
     std::unique_ptr<AtomicShadowValue[]> shadows;
+    // Per parameter: changes written through this interface, changes the engine
+    // has taken, and the engine time at which it last took one.
+    std::unique_ptr<std::atomic<uint32_t>[]> localWrites;
+    std::unique_ptr<std::atomic<uint32_t>[]> writesTaken;
+    std::unique_ptr<std::atomic<MillisecondTime>[]> lastTakenAt;
     std::atomic<Index> shadowCount{0};
     std::vector<PendingNotification> pending; // engine thread only
     MillisecondTime lastFlush = -1.0;         // engine thread only

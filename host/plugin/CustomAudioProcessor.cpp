@@ -1,5 +1,6 @@
 #include "CustomAudioProcessor.h"
 
+#include "DefaultPresetHook.h"
 #include "EmbeddedPatcher.h"
 #include "editor/CustomAudioEditor.h"
 #include "patchmatic.h"
@@ -8,7 +9,11 @@ CustomAudioProcessor::CustomAudioProcessor(const nlohmann::json& description, co
                                            const Patchkit::EmbeddedDataFiles& dataFiles,
                                            const Patchkit::PatcherFactory& makePatcher)
     : Patchkit::JuceAudioProcessor(description, presets, dataFiles,
-                                   makePatcher ? makePatcher : [] { return Patchkit::makePatcher<Patchkit::patchmatic>(); })
+                                   makePatcher ? makePatcher : [] {
+                                       // The patcher reads the default preset while it initialises.
+                                       Tarvel::installDefaultPresetSource();
+                                       return Patchkit::makePatcher<Patchkit::patchmatic>();
+                                   })
 {
     editorSessionState = {};
 }

@@ -31,6 +31,12 @@ void RampGenerator::setRampSegments(const Patchkit::list& pairs, SampleIndex cou
     for (Index t = 0; t < triples; ++t) {
         const double segmentEnd = field(t, 2);
         if (segmentEnd > now) {
+            if (t > 0 && field(t - 1, 2) >= now) {
+                // Cut to nothing: drop it, or a stage that is not performing
+                // (muted) would pile up empty segments with every new ramp.
+                segments.setLength(t * 3);
+                break;
+            }
             // Cut where the new ramp starts and drop whatever came after.
             const double cutTarget = field(t, 0) - field(t, 1) * (segmentEnd - now);
             field(t, 0) = cutTarget;

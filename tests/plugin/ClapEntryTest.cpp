@@ -45,7 +45,7 @@ TEST_P(ClapEntry, EntryAnswersOnlyThePluginFactory)
     EXPECT_TRUE(entry.init(""));
     entry.deinit();
     entry.deinit();
-    entry.deinit(); // one more than asked: harmless
+    entry.deinit();                           // one more than asked: harmless
     EXPECT_TRUE(entry.init(GetParam().path)); // balances the extra deinit before the library's own
     EXPECT_NE(entry.get_factory("clap.plugin-factory"), nullptr);
 }
@@ -77,9 +77,8 @@ TEST_P(ClapEntry, AnotherIdPrintsTheWarningAndCreatesNothing)
     auto instance = ClapInstance::create(*library, "Kovalt.Other plugin", error);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(instance, nullptr);
-    EXPECT_EQ(printed,
-              "Warning: CLAP asked for plugin_id 'Kovalt.Other plugin' and JuceCLAPWrapper ID is "
-              "'Kovalt.Tarvel plugin'\n");
+    EXPECT_EQ(printed, "Warning: CLAP asked for plugin_id 'Kovalt.Other plugin' and JuceCLAPWrapper ID is "
+                       "'Kovalt.Tarvel plugin'\n");
 }
 
 TEST_P(ClapEntry, TheIdCreatesAnInstanceWithItsExtensions)

@@ -42,8 +42,9 @@ TEST(ClapHostOnZam, LoadsSetsAParameterAndProcessesAudio)
         std::vector<TarvelHost::ParamChange> changes;
         if (block == 0)
             changes.push_back({param.id, target, 0});
-        ASSERT_NE(plugin.process(input.channels(), in.channel_count, output.channels(), out.channel_count, 256, changes),
-                  CLAP_PROCESS_ERROR);
+        ASSERT_NE(
+            plugin.process(input.channels(), in.channel_count, output.channels(), out.channel_count, 256, changes),
+            CLAP_PROCESS_ERROR);
         for (uint32_t c = 0; c < out.channel_count; ++c)
             for (float s : c == 0 ? output.left : output.right) {
                 ASSERT_TRUE(std::isfinite(s));

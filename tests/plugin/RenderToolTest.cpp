@@ -37,8 +37,10 @@ Wav readWav(const fs::path& path)
 
 int run(const std::string& arguments, std::string* output = nullptr)
 {
-    const fs::path log = fs::temp_directory_path() / "tarvel-render-test.log";
-    const int status = std::system((std::string(TARVEL_RENDER) + " " + arguments + " > " + log.string() + " 2>&1").c_str());
+    // In this program's private home: tests may run in parallel.
+    const fs::path log = fs::path(std::getenv("HOME")) / "render.log";
+    const int status =
+        std::system((std::string(TARVEL_RENDER) + " " + arguments + " > " + log.string() + " 2>&1").c_str());
     if (output != nullptr) {
         std::ifstream in(log);
         output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -72,8 +74,8 @@ TEST_F(RenderTool, GeneratesTheGuitarPhraseAndRendersItThroughAPlugin)
     EXPECT_LT(peak, 1.0f);
 
     std::string printed;
-    ASSERT_EQ(run("--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("out.wav")
-                      + " --block 100 --set Gain=1.5 --tempo 93 --playing --save-state " + at("state"),
+    ASSERT_EQ(run("--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("out.wav") +
+                      " --block 100 --set Gain=1.5 --tempo 93 --playing --save-state " + at("state"),
                   &printed),
               0)
         << printed;
@@ -89,8 +91,8 @@ TEST_F(RenderTool, GeneratesTheGuitarPhraseAndRendersItThroughAPlugin)
     EXPECT_NE(state.find("bpm=93.000 playing=1"), std::string::npos) << state;
 
     // The saved state comes back in a second run.
-    ASSERT_EQ(run("--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("again.wav")
-                  + " --load-state " + at("state")),
+    ASSERT_EQ(run("--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("again.wav") +
+                  " --load-state " + at("state")),
               0);
     const Wav again = readWav(dir / "again.wav");
     ASSERT_EQ(again.samples.size(), in.samples.size());
@@ -110,7 +112,8 @@ TEST_F(RenderTool, LongFilesShowAProgressLine)
     sf_close(file);
 
     std::string printed;
-    ASSERT_EQ(run("--plugin '" TARVEL_PROBE_CLAP "' --in " + at("long.wav") + " --out " + at("long-out.wav") + " --block 4000",
+    ASSERT_EQ(run("--plugin '" TARVEL_PROBE_CLAP "' --in " + at("long.wav") + " --out " + at("long-out.wav") +
+                      " --block 4000",
                   &printed),
               0)
         << printed;
@@ -129,12 +132,22 @@ TEST_F(RenderTool, MistakesAreReportedNotRendered)
         std::string arguments;
         const char* says;
     } cases[] = {
-        {"unknown parameter", "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("x.wav") + " --set Loudness=3", "no parameter 'Loudness'"},
-        {"not a number", "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("x.wav") + " --set Gain=loud", "is no number"},
-        {"missing plug-in", "--plugin " + at("none.clap") + " --in " + at("in.wav") + " --out " + at("x.wav"), "cannot load"},
-        {"missing input", "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("none.wav") + " --out " + at("x.wav"), "cannot read"},
-        {"refused state", "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("x.wav") + " --load-state " + at("in.wav"), "refused the state"},
-        {"bad block", "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("x.wav") + " --block 0", "--block"},
+        {"unknown parameter",
+         "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("x.wav") + " --set Loudness=3",
+         "no parameter 'Loudness'"},
+        {"not a number",
+         "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("x.wav") + " --set Gain=loud",
+         "is no number"},
+        {"missing plug-in", "--plugin " + at("none.clap") + " --in " + at("in.wav") + " --out " + at("x.wav"),
+         "cannot load"},
+        {"missing input", "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("none.wav") + " --out " + at("x.wav"),
+         "cannot read"},
+        {"refused state",
+         "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("x.wav") + " --load-state " +
+             at("in.wav"),
+         "refused the state"},
+        {"bad block", "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav") + " --out " + at("x.wav") + " --block 0",
+         "--block"},
         {"no output", "--plugin '" TARVEL_PROBE_CLAP "' --in " + at("in.wav"), "needs --plugin, --in and --out"},
     };
     for (const auto& c : cases) {

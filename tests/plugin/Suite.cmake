@@ -24,6 +24,10 @@ target_compile_definitions(tests_plugin PRIVATE
     TARVEL_CLAP="${CMAKE_BINARY_DIR}/Tarvel.clap"
     TARVEL_ZAM_CLAP_DIR="/usr/lib/clap")
 add_dependencies(tests_plugin TarvelWrapperProbe)
+# The allocation counter replaces malloc for the loaded plug-ins too.
+if(NOT WIN32)
+    target_link_options(tests_plugin PRIVATE -rdynamic)
+endif()
 tarvel_warnings(tests_plugin)
 gtest_discover_tests(tests_plugin PROPERTIES LABELS plugin DISCOVERY_TIMEOUT 60)
 

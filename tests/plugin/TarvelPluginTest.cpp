@@ -1,5 +1,6 @@
 // The built Tarvel.clap through the CLAP ABI with the test host: its 21 host
 // parameters, host and plug-in changes, transport, and the host state.
+#include "AllocationCounter.h"
 #include "PluginTestSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -23,13 +25,27 @@ struct ParameterRow {
 };
 
 constexpr ParameterRow parameterTable[] = {
-    {"Global Mode", 0, 1, 0, 2},      {"Intensity", 0, 100, 80, 101},    {"Speed", 0, 100, 45, 101},
-    {"Volume", 0, 100, 80, 101},      {"Dwell", 0, 100, 85, 101},        {"Reverb ", 0, 100, 50, 101},
-    {"Tremolo Mode", 0, 1, 0, 2},     {"Reverb Mode", 0, 1, 0, 2},       {"Tremolo Bypass", 0, 1, 1, 2},
-    {"Reverb Bypass", 0, 1, 1, 2},    {"Sync Mode", 0, 2, 0, 3},         {"FX Route", 0, 2, 0, 3},
-    {"Tails", 0, 1, 1, 2},            {"Dry", 0, 100, 100, 101},         {"Drive", 0, 3, 2, 4},
-    {"Gain", 0, 100, 30, 101},        {"Noise", 0, 100, 0, 101},         {"Channel Mode", 0, 2, 0, 3},
-    {"Phase", 0, 100, 0, 101},        {"Tap", 0, 1, 0, 2},               {"Tap Tempo", 20, 500, 120, 48000},
+    {"Global Mode", 0, 1, 0, 2},
+    {"Intensity", 0, 100, 80, 101},
+    {"Speed", 0, 100, 45, 101},
+    {"Volume", 0, 100, 80, 101},
+    {"Dwell", 0, 100, 85, 101},
+    {"Reverb ", 0, 100, 50, 101},
+    {"Tremolo Mode", 0, 1, 0, 2},
+    {"Reverb Mode", 0, 1, 0, 2},
+    {"Tremolo Bypass", 0, 1, 1, 2},
+    {"Reverb Bypass", 0, 1, 1, 2},
+    {"Sync Mode", 0, 2, 0, 3},
+    {"FX Route", 0, 2, 0, 3},
+    {"Tails", 0, 1, 1, 2},
+    {"Dry", 0, 100, 100, 101},
+    {"Drive", 0, 3, 2, 4},
+    {"Gain", 0, 100, 30, 101},
+    {"Noise", 0, 100, 0, 101},
+    {"Channel Mode", 0, 2, 0, 3},
+    {"Phase", 0, 100, 0, 101},
+    {"Tap", 0, 1, 0, 2},
+    {"Tap Tempo", 20, 500, 120, 48000},
 };
 
 constexpr uint32_t frames = 128;
@@ -173,38 +189,74 @@ TEST_F(TarvelPlugin, AHostChangeReachesThePatcherInItsBlockAndIsNotEchoed)
 
 TEST_F(TarvelPlugin, APatcherChangeReachesTheHostWithAGesture)
 {
-    // "Original" limits Channel Mode to Mono->Mono: the patcher rewrites it, and the
-    // host hears of that as a change of its own.
+    // Switching to "Original" makes the patcher rewrite the parameters it limits
+    // (Drive to 1..3 among them); the host hears of those as changes of the plug-in.
     startAudio();
     const clap_id globalMode = Patchkit::tagHash("Global Mode");
-    const clap_id channelMode = Patchkit::tagHash("Channel Mode");
-    block({{globalMode, 1.0, 0}});
-    block({{channelMode, 1.0, 0}});
+    const clap_id drive = Patchkit::tagHash("Drive");
+    block({{globalMode, 1.0, 0}, {drive, 0.0, 0}});
     plugin().pumpFor(std::chrono::milliseconds(20));
     block();
     block({{globalMode, 0.0, 0}});
 
     std::vector<CapturedEvent> events;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 60; ++i) {
         plugin().pumpFor(std::chrono::milliseconds(3));
         block();
         const auto& got = plugin().outputEvents();
         events.insert(events.end(), got.begin(), got.end());
-        if (!events.empty() && events.back().type == CLAP_EVENT_PARAM_GESTURE_END)
-            break;
     }
-    std::vector<CapturedEvent> channelEvents;
+    std::vector<CapturedEvent> driveEvents;
     for (const auto& e : events) {
         EXPECT_NE(e.paramId, globalMode) << "the host's own change came back, type " << e.type;
-        if (e.paramId == channelMode)
-            channelEvents.push_back(e);
+        if (e.paramId == drive)
+            driveEvents.push_back(e);
     }
-    ASSERT_EQ(channelEvents.size(), 3u);
-    EXPECT_EQ(channelEvents[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
-    EXPECT_EQ(channelEvents[1].type, CLAP_EVENT_PARAM_VALUE);
-    EXPECT_EQ(channelEvents[1].value, 0.0);
-    EXPECT_EQ(channelEvents[2].type, CLAP_EVENT_PARAM_GESTURE_END);
-    EXPECT_EQ(plugin().value(channelMode).value_or(-1), 0.0);
+    ASSERT_EQ(driveEvents.size(), 3u);
+    EXPECT_EQ(driveEvents[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(driveEvents[1].type, CLAP_EVENT_PARAM_VALUE);
+    EXPECT_NEAR(driveEvents[1].value, 1.0 / 3.0, 1e-6);
+    EXPECT_EQ(driveEvents[2].type, CLAP_EVENT_PARAM_GESTURE_END);
+    EXPECT_NEAR(plugin().value(drive).value_or(-1), 1.0 / 3.0, 1e-6);
+
+    // Every value the plug-in reports sits inside a gesture of its own parameter.
+    std::map<clap_id, int> open;
+    for (const auto& e : events) {
+        if (e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN) {
+            EXPECT_EQ(open[e.paramId]++, 0) << "nested gesture of " << e.paramId;
+        } else if (e.type == CLAP_EVENT_PARAM_GESTURE_END) {
+            EXPECT_EQ(--open[e.paramId], 0) << "end without begin of " << e.paramId;
+        } else if (e.type == CLAP_EVENT_PARAM_VALUE) {
+            EXPECT_EQ(open[e.paramId], 1) << "value outside a gesture of " << e.paramId;
+        }
+    }
+}
+
+TEST_F(TarvelPlugin, SteadyProcessingAllocatesNothing)
+{
+    if (!PluginTests::allocationCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in this build";
+    startAudio();
+    PluginTests::StereoBlock in(frames, 0.1f), out(frames);
+    TarvelHost::TransportState transport;
+    transport.playing = true;
+    const std::vector<ParamChange> changes[] = {
+        {{Patchkit::tagHash("Intensity"), 0.25, 0}},
+        {{Patchkit::tagHash("Speed"), 0.75, 3}, {Patchkit::tagHash("Dwell"), 0.5, 9}},
+        {},
+    };
+    auto run = [&](int blocks) {
+        for (int i = 0; i < blocks; ++i) {
+            const auto clap = transport.toClap();
+            plugin().process(in.channels(), 2, out.channels(), 2, frames, changes[i % 3], &clap);
+            transport.advance(frames, 48000.0);
+        }
+    };
+    run(50); // warm-up: first-use setup may allocate
+    plugin().pumpFor(std::chrono::milliseconds(10));
+    PluginTests::CountAllocations counter;
+    run(300);
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 TEST_F(TarvelPlugin, TransportVariantsKeepTheAudioFinite)

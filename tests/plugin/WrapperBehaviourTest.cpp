@@ -1,5 +1,6 @@
 // The JUCE-to-CLAP wrapper through the CLAP ABI, on the probe module: parameter
 // ids and values, both directions of change, transport, state, call order.
+#include "AllocationCounter.h"
 #include "PluginTestSupport.h"
 
 #include <cmath>
@@ -90,6 +91,8 @@ TEST_F(Wrapper, ParametersUseTheHashOfTheirIdsAndNormalisedValues)
     const auto back = plugin().textToValue(followerId, "25.0");
     ASSERT_TRUE(back.has_value());
     EXPECT_NEAR(*back, 0.25, 1e-6);
+    EXPECT_FALSE(plugin().textToValue(followerId, "loud").has_value());
+    EXPECT_FALSE(plugin().textToValue(followerId, "").has_value());
 
     // A tiny buffer gets a cut, terminated text.
     auto* ext = plugin().extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
@@ -118,6 +121,28 @@ TEST_F(Wrapper, AHostChangeReachesTheProcessorInItsBlockAndIsNotEchoed)
     processBlock();
     EXPECT_TRUE(plugin().outputEvents().empty());
     EXPECT_TRUE(plugin().flush().empty());
+}
+
+TEST_F(Wrapper, SteadyProcessingAllocatesNothing)
+{
+    if (!PluginTests::allocationCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in this build";
+    startAudio();
+    PluginTests::StereoBlock in(frames, 0.5f), out(frames);
+    TarvelHost::TransportState transport;
+    transport.playing = true;
+    const std::vector<ParamChange> changes[] = {{{gainId, 0.25, 0}}, {{gainId, 0.75, 3}, {followerId, 0.5, 9}}, {}};
+    auto run = [&](int blocks) {
+        for (int i = 0; i < blocks; ++i) {
+            const auto clap = transport.toClap();
+            plugin().process(in.channels(), 2, out.channels(), 2, frames, changes[i % 3], &clap);
+            transport.advance(frames, 48000.0);
+        }
+    };
+    run(20); // warm-up: first-use setup may allocate
+    PluginTests::CountAllocations counter;
+    run(300);
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 TEST_F(Wrapper, FlushAppliesHostChangesWhileNotProcessing)

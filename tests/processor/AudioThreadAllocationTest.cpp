@@ -33,15 +33,23 @@ TEST(AudioThread, SteadyStateBlocksDoNotAllocate)
     TestPlayHead head;
     head.info.setBpm(120.0);
     head.info.setIsPlaying(true);
+    head.info.setTimeSignature(juce::AudioPlayHead::TimeSignature{ 4, 4 });
     p->setPlayHead(&head);
     p->prepareToPlay(48000, 256);
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;
     auto* intensity = p->getParameters()[Patchkit::Param::Intensity];
+    auto* speed = p->getParameters()[Patchkit::Param::Speed];
+    auto* dwell = p->getParameters()[Patchkit::Param::Dwell];
 
     const auto block = [&](int i, int frames) {
         head.info.setPpqPosition(i * 0.01);
-        intensity->setValue(static_cast<float>(i % 100) / 100.0f);
+        if (i % 3 == 0)
+            intensity->setValue(static_cast<float>(i % 100) / 100.0f);
+        else if (i % 3 == 1) {
+            speed->setValue(static_cast<float>(i % 50) / 100.0f);
+            dwell->setValue(static_cast<float>(i % 70) / 100.0f);
+        }
         juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, frames);
         p->processBlock(view, midi);
     };
@@ -51,13 +59,14 @@ TEST(AudioThread, SteadyStateBlocksDoNotAllocate)
 
     // The counter itself works.
     countingAllocations = true;
-    delete new int(1);
+    int* volatile probe = new int(1);
+    delete probe;
     countingAllocations = false;
     ASSERT_EQ(allocationsCounted, 1);
     allocationsCounted = 0;
 
     countingAllocations = true;
-    for (int i = 50; i < 300; ++i)
+    for (int i = 50; i < 350; ++i)
         block(i, i % 3 == 0 ? 100 : 256); // hosts vary the block length
     countingAllocations = false;
     EXPECT_EQ(allocationsCounted, 0);

@@ -1,5 +1,7 @@
 #include "ProcessorTestSupport.h"
 
+#include "ParameterTable.h"
+
 #include <gtest/gtest.h>
 
 using namespace ProcessorTest;
@@ -149,4 +151,84 @@ TEST(HostNotification, TheProgramIsAppliedWithTheNextBlock)
 
     r.processor->setCurrentProgram(5); // stored, nothing applied
     EXPECT_EQ(r.processor->getCurrentProgram(), 5);
+}
+
+TEST(HostNotification, OriginalModeRewritingChannelModeReachesTheHostAsAGesture)
+{
+    std::unique_ptr<CustomAudioProcessor> p(createDefaultProcessor());
+    p->prepareToPlay(48000, 64);
+    runBlocksFor(*p, 20);
+    deliverAsyncUpdate(*p);
+    auto* globalMode = p->getParameters()[Patchkit::Param::GlobalMode];
+    auto* channelMode = p->getParameters()[Patchkit::Param::ChannelMode];
+    globalMode->setValue(1.0f);
+    runBlock(*p);
+    channelMode->setValue(1.0f);
+    runBlocksFor(*p, 20);
+    deliverAsyncUpdate(*p);
+
+    HostLog log;
+    p->addListener(&log);
+    globalMode->setValue(0.0f);
+    runBlocksFor(*p, 20);
+    deliverAsyncUpdate(*p);
+    p->removeListener(&log);
+    // Other limited parameters (Drive) may be rewritten too; Global Mode itself is not echoed.
+    const auto index = static_cast<int>(Patchkit::Param::ChannelMode);
+    EXPECT_TRUE(log.linesFor(Patchkit::Param::GlobalMode).empty());
+    EXPECT_EQ(log.linesFor(index), (std::vector<std::string>{ "begin 17", "value 17 0.000", "end 17" }));
+    EXPECT_EQ(channelMode->getValue(), 0.0f);
+}
+
+TEST(HostNotification, TheLatencyMessageSetsTheProcessorsLatency)
+{
+    RecordingProcessor r;
+    r.processor->prepareToPlay(48000, 64);
+    struct Row {
+        const char* name;
+        Patchkit::MessageTag tag;
+        Patchkit::ObjectId objectId;
+        double value;
+        int latency;
+    };
+    constexpr Patchkit::MessageTag latencyTag = 0xF0EC649Cu;
+    const Row rows[] = {
+        { "latency", latencyTag, 0, 128.7, 128 },
+        { "another object", latencyTag, 5, 64, 128 },
+        { "another tag", Patchkit::tagHash("valout"), 0, 64, 128 },
+        { "not a number", latencyTag, 0, std::nan(""), 128 },
+        { "back to zero", latencyTag, 0, 0, 0 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        r.patcher->messageToSend = std::make_tuple(row.tag, row.objectId, row.value);
+        runBlock(*r.processor);
+        deliverAsyncUpdate(*r.processor);
+        EXPECT_EQ(r.processor->getLatencySamples(), row.latency);
+    }
+}
+
+TEST(HostNotification, AHostChangeBeforeTheFirstAsyncUpdateSurvivesTheStartUpNotices)
+{
+    // The start-up values are still queued for the message thread when the host
+    // moves a parameter; delivering them must not put the old value back.
+    std::unique_ptr<CustomAudioProcessor> p(createDefaultProcessor());
+    p->prepareToPlay(48000, 128);
+    auto& patcher = p->getCoreObject().engine().patcher();
+    auto* channelMode = p->getParameters()[Patchkit::Param::ChannelMode];
+    p->getParameters()[Patchkit::Param::GlobalMode]->setValue(1.0f); // Extended accepts Channel Mode
+    runBlock(*p, 128);
+    channelMode->setValue(1.0f);
+    runBlock(*p, 128);
+    ASSERT_EQ(patcher.parameterValue(Patchkit::Param::ChannelMode), 2.0);
+
+    HostLog log;
+    p->addListener(&log);
+    deliverAsyncUpdate(*p);
+    EXPECT_EQ(channelMode->getValue(), 1.0f);
+    runBlocksFor(*p, 40, 128);
+    deliverAsyncUpdate(*p);
+    p->removeListener(&log);
+    EXPECT_EQ(channelMode->getValue(), 1.0f);
+    EXPECT_TRUE(log.linesFor(Patchkit::Param::ChannelMode).empty()); // the host's own change is not echoed
 }

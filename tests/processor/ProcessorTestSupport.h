@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,11 @@ public:
                 outputs[c][s] = c < numInputs ? inputs[c][s] * 0.5 : 0.0;
         if (sendMidiEachBlock && engineRef != nullptr)
             engineRef->sendMidi(0, 0x90, 60, 100);
+        if (messageToSend.has_value() && engineRef != nullptr) {
+            const auto [tag, objectId, value] = *messageToSend;
+            engineRef->sendNumber(tag, objectId, value, engineRef->currentTime());
+            messageToSend.reset();
+        }
     }
 
     void receiveMidi(MillisecondTime time, int, const uint8_t* bytes, Index length) override
@@ -124,6 +131,7 @@ public:
     double values[4] = { 25, 0, 0, 0 };
     int blocks = 0;
     bool sendMidiEachBlock = false;
+    std::optional<std::tuple<Patchkit::MessageTag, Patchkit::ObjectId, double>> messageToSend; // sent with the next block
     std::vector<Midi> midi;
     std::vector<double> tempos;
     std::vector<int> transports;
@@ -184,6 +192,18 @@ public:
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
     {
         lines.push_back("end " + std::to_string(index));
+    }
+    // The lines about one host parameter index.
+    std::vector<std::string> linesFor(int index) const
+    {
+        std::vector<std::string> found;
+        for (const auto& line : lines) {
+            const auto first = line.find(' ');
+            const auto second = line.find(' ', first + 1);
+            if (line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1) == std::to_string(index))
+                found.push_back(line);
+        }
+        return found;
     }
     int count(const std::string& prefix) const
     {

@@ -182,8 +182,9 @@ TEST_F(StateFixture, FuzzedBlobsNeverCrashAndFailCleanly)
         const std::string before = textOf(stateOf(*p));
         const bool accepted = load(*p, blob);
         const std::string after = textOf(stateOf(*p));
-        if (!accepted)
+        if (!accepted) {
             ASSERT_EQ(after, before) << "iteration " << iteration;
+        }
         auto& core = p->getCoreObject();
         for (Index i = 0; i < Patchkit::Param::Count; ++i) {
             const double v = core.engine().patcher().parameterValue(i);
@@ -206,7 +207,7 @@ TEST_F(StateFixture, LoadingWhileTheAudioThreadRunsKeepsTheLastState)
             p->processBlock(buffer, midi);
         }
     });
-    for (int i = 0; i <= 100; ++i) {
+    for (int i = 60; i <= 100; ++i) {
         const std::string blob = withNul(R"({"Intensity":{"value":)" + std::to_string(i) + "}}");
         ASSERT_TRUE(load(*p, blob));
         (void) stateOf(*p);

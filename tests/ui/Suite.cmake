@@ -12,6 +12,17 @@ if(TARGET tarvel_ui AND TARGET tarvel_platform AND TARGET tarvel_plugin)
     endif()
 endif()
 
+# The look's screenshots (tests/ui/look) need a display: the same tests_ui
+# under xvfb-run; run directly without a display they skip.
+if(TARGET tests_ui)
+    find_program(XVFB_RUN_LOOK xvfb-run)
+    if(XVFB_RUN_LOOK)
+        add_test(NAME look_screenshots
+                 COMMAND ${XVFB_RUN_LOOK} -a -s "-screen 0 1600x1400x24" $<TARGET_FILE:tests_ui> --gtest_filter=LookScreens.*)
+        set_tests_properties(look_screenshots PROPERTIES LABELS ui TIMEOUT 120)
+    endif()
+endif()
+
 # The editor through the CLAP ABI: our own host opens the gui of the built
 # Tarvel.clap in an X11 window. Needs an X server: under xvfb-run when it is
 # installed, else it skips without DISPLAY. Screenshots go to build/artifacts.

@@ -1,10 +1,12 @@
 # The Windows build's checks, run under wine by ctest (the toolchain's
 # CMAKE_CROSSCOMPILING_EMULATOR, a wine prefix inside the build tree):
-#   - Tarvel.clap loads through clap_entry and shows the descriptor and the
+#   - Tarvel.clap is a 64-bit DLL exporting only clap_entry, needing no MinGW DLL;
+#   - it loads through clap_entry and shows the descriptor and the
 #     parameters (ids, names, ranges, defaults) of the Linux build;
 #   - it renders the fixed test signal like the Linux build (see the tolerance);
 #   - a state saved by either build loads in the other with the same values;
-#   - it writes the default preset into the prefix's Windows application data.
+#   - it writes the default preset into the prefix's Windows application data;
+#   - its editor opens in a Win32 window and paints.
 # The Linux side comes from TARVEL_LINUX_BUILD, a Linux build folder holding
 # Tarvel.clap and tools/clap-compare/tarvel-clap-compare (scripts/test-windows).
 if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING OR NOT TARGET Tarvel OR NOT TARGET tarvel_clap_compare)
@@ -25,11 +27,30 @@ set(work ${CMAKE_BINARY_DIR}/cross-checks)
 file(MAKE_DIRECTORY ${work})
 set(win_clap $<TARGET_FILE:Tarvel>)
 
+find_program(TARVEL_MINGW_OBJDUMP ${TARVEL_MINGW_TRIPLET}-objdump REQUIRED)
+add_test(NAME windows.module_exports_only_clap_entry
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${TARVEL_MINGW_OBJDUMP} -DMODULE=${win_clap}
+        -P ${CMAKE_CURRENT_LIST_DIR}/CheckModuleExports.cmake)
+set_tests_properties(windows.module_exports_only_clap_entry PROPERTIES LABELS windows)
+
 add_test(NAME windows.default_preset_in_appdata
     COMMAND ${CMAKE_COMMAND} -DWINE=${TARVEL_WINE} -DWINE_PREFIX=${TARVEL_WINEPREFIX} -DCOMPARE=$<TARGET_FILE:tarvel_clap_compare> -DCLAP=${win_clap}
         -DLINUX_PRESET=${work}/linux-home/.config/Kovalt/Tarvel/Presets/Default.tarvelpreset
         -P ${CMAKE_CURRENT_LIST_DIR}/CheckDefaultPreset.cmake)
-set_tests_properties(windows.default_preset_in_appdata PROPERTIES LABELS windows)
+# It empties the prefix's AppData/Roaming/Kovalt: no other plug-in test may run meanwhile.
+set_tests_properties(windows.default_preset_in_appdata PROPERTIES LABELS windows RUN_SERIAL TRUE)
+
+# The editor in a Win32 window: GDI text, the artwork's images, the layout.
+# Wine needs a display for windows, so it runs under xvfb-run; the picture
+# lands in artifacts/ for a person to look at.
+find_program(TARVEL_XVFB_RUN xvfb-run)
+if(TARVEL_XVFB_RUN)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/artifacts)
+    add_test(NAME windows.editor_shows
+        COMMAND ${TARVEL_XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:tarvel_clap_compare> open-editor ${win_clap} ${CMAKE_BINARY_DIR}/artifacts/windows-editor.bmp)
+    set_tests_properties(windows.editor_shows PROPERTIES LABELS windows RUN_SERIAL TRUE TIMEOUT 120)
+endif()
 
 if(NOT TARVEL_LINUX_BUILD)
     message(STATUS "Windows tests: no TARVEL_LINUX_BUILD, so no comparison with the Linux build")

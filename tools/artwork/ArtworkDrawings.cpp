@@ -81,13 +81,19 @@ juce::Path pedalFace(const Fonts& fonts)
 
     // Knob captions below each knob, scale dots around it (larger at 0, 5 and 10).
     for (const auto& knob : knobs) {
-        face.addPath(text(fonts.captions, knob.caption, 13.0f, {knob.centre.x, knob.centre.y + knobRadius + 13.0f}, 0.08f));
+        face.addPath(
+            text(fonts.captions, knob.caption, 13.0f, {knob.centre.x, knob.centre.y + knobRadius + 13.0f}, 0.08f));
+        // Close to the knob: the top row's knobs nearly touch the pedal's edge.
         for (int i = 0; i <= 10; ++i)
-            addDot(face, onKnobArc(knob.centre, knobRadius + 7.0f, (float) i / 10.0f), i % 5 == 0 ? 2.2f : 1.4f);
+            addDot(face, onKnobArc(knob.centre, knobRadius + 2.5f, (float)i / 10.0f), i % 5 == 0 ? 2.0f : 1.3f);
     }
 
     // Mode levers: up and down positions.
-    const struct { juce::Point<float> centre; const char* up; const char* down; } levers[] = {
+    const struct {
+        juce::Point<float> centre;
+        const char* up;
+        const char* down;
+    } levers[] = {
         {{105.5f, 239.0f}, "HARM", "CLASSIC"},
         {{595.5f, 239.0f}, "BRIGHT", "DARK"},
     };
@@ -131,12 +137,12 @@ juce::Path syncMarking(const Fonts& fonts)
     const char* const noteValues[] = {"1/2", "1/4", "1/8", "1/8T", "1/16"};
     juce::Path marks;
     for (int i = 0; i < 5; ++i) {
-        const float position = (float) i / 4.0f;
+        const float position = (float)i / 4.0f;
         juce::Path tick;
         tick.startNewSubPath(onKnobArc(speed, knobRadius + 11.0f, position));
         tick.lineTo(onKnobArc(speed, knobRadius + 17.0f, position));
         addStroke(marks, tick, 2.5f);
-        marks.addPath(text(fonts.captions, noteValues[i], 10.0f, onKnobArc(speed, knobRadius + 28.0f, position)));
+        marks.addPath(text(fonts.captions, noteValues[i], 11.0f, onKnobArc(speed, knobRadius + 28.0f, position)));
     }
     return marks;
 }
@@ -160,7 +166,7 @@ juce::Path aboutMiddle(const Fonts&)
     constexpr float width = 260.0f, height = 46.0f;
     constexpr int points = 208;
     for (int i = 0; i <= points; ++i) {
-        const float x = width * (float) i / (float) points;
+        const float x = width * (float)i / (float)points;
         const float envelope = 0.5f * (1.0f - std::cos(2.0f * pi * 2.0f * x / width)) * 0.8f + 0.2f;
         const float y = 0.5f * height * envelope * std::sin(2.0f * pi * x / 10.0f);
         if (i == 0)

@@ -8,10 +8,10 @@
 namespace ArtworkDrawings {
 
 struct Fonts {
-    juce::Typeface::Ptr captions;  // bold sans-serif: control captions
-    juce::Typeface::Ptr small;     // plain sans-serif: fine print
-    juce::Typeface::Ptr name;      // geometric sans-serif: the pedal's and the runtime's names
-    juce::Typeface::Ptr brand;     // script: the pedal firm
+    juce::Typeface::Ptr captions; // bold sans-serif: control captions
+    juce::Typeface::Ptr small;    // plain sans-serif: fine print
+    juce::Typeface::Ptr name;     // geometric sans-serif: the pedal's and the runtime's names
+    juce::Typeface::Ptr brand;    // script: the pedal firm
 };
 
 juce::Path pedalFace(const Fonts&);

@@ -29,7 +29,8 @@ juce::Typeface::Ptr loadFont(const juce::String& fileName)
 
 juce::Path forFace(juce::Path p)
 {
-    p.applyTransform(juce::AffineTransform::translation(0.0f, -Placement::faceOffsetY).scaled(1.0f / Placement::faceScale));
+    p.applyTransform(
+        juce::AffineTransform::translation(0.0f, -Placement::faceOffsetY).scaled(1.0f / Placement::faceScale));
     return p;
 }
 
@@ -50,13 +51,14 @@ bool write(const juce::File& folder, const juce::String& name, const juce::Path&
         std::cerr << "cannot write " << file.getFullPathName() << "\n";
         return false;
     }
-    std::cout << name << ": " << stream.getDataSize() << " bytes, "
-              << path.getBounds().toString() << " before scaling\n";
+    std::cout << name << ": " << stream.getDataSize() << " bytes, " << path.getBounds().toString()
+              << " before scaling\n";
 
     if (preview != juce::File()) {
         const auto& shown = path;
         auto bounds = shown.getBoundsTransformed(juce::AffineTransform::scale(scale)).getSmallestIntegerContainer();
-        juce::Image image(juce::Image::ARGB, juce::jmax(1, bounds.getRight() + 10), juce::jmax(1, bounds.getBottom() + 10), true);
+        juce::Image image(juce::Image::ARGB, juce::jmax(1, bounds.getRight() + 10),
+                          juce::jmax(1, bounds.getBottom() + 10), true);
         juce::Graphics g(image);
         g.fillAll(juce::Colour(0xFFF1D1E4));
         g.setColour(juce::Colours::black);
@@ -100,7 +102,8 @@ int main(int argc, char* argv[])
                 preview, Placement::aboutMiddleScale);
     ok &= write(folder, "aboutCorner.bin", atOrigin(ArtworkDrawings::aboutCorner(fonts), Placement::aboutCornerScale),
                 preview, Placement::aboutCornerScale);
-    ok &= write(folder, "poweredBy.bin", atOrigin(ArtworkDrawings::poweredByLogo(fonts), Placement::poweredByAboutScale),
-                preview, Placement::poweredByAboutScale);
+    ok &=
+        write(folder, "poweredBy.bin", atOrigin(ArtworkDrawings::poweredByLogo(fonts), Placement::poweredByAboutScale),
+              preview, Placement::poweredByAboutScale);
     return ok ? 0 : 1;
 }

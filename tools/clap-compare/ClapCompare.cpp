@@ -8,11 +8,15 @@
 //   save-state   <module> <out.state> <out.values> sets a value pattern, saves the state
 //   load-state   <module> <in.state> <in.values>  loads the state, exit 1 unless the values match
 //   create       <module>                         creates and destroys one instance
+//   open-editor  <module> <out.bmp>               Windows: shows the editor, saves a picture of it
 //
 // The render runs every parameter at its default except Global Mode "Extended"
 // and Noise 0, which silences the seeded noise sources: their seeds come from
 // rand() and clock(), which differ between runs and C libraries.
 #include "ClapHost.h"
+#if defined(_WIN32)
+#include "WindowsEditor.h"
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -305,7 +309,16 @@ int main(int argc, char** argv)
         load(args[1]);
         return 0;
     }
-    std::cerr << "usage: tarvel-clap-compare describe|same-description|render|same-render|save-state|load-state|create"
+#if defined(_WIN32)
+    if (command == "open-editor" && args.size() == 3) {
+        auto plugin = load(args[1]);
+        const auto failure = ClapCompare::showEditorAndCapture(*plugin.instance, args[2]);
+        if (!failure.empty())
+            fail(failure);
+        return 0;
+    }
+#endif
+    std::cerr << "usage: tarvel-clap-compare describe|same-description|render|same-render|save-state|load-state|create|open-editor"
                  " <module.clap> ...\n";
     return 2;
 }

@@ -36,7 +36,10 @@ void* librarySymbol(void* handle, const char* name)
 {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
-void closeLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+void closeLibrary(void* handle)
+{
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
 #else
 void* openLibrary(const std::string& givenPath, std::string& why)
 {
@@ -51,8 +54,14 @@ void* openLibrary(const std::string& givenPath, std::string& why)
     }
     return handle;
 }
-void* librarySymbol(void* handle, const char* name) { return dlsym(handle, name); }
-void closeLibrary(void* handle) { dlclose(handle); }
+void* librarySymbol(void* handle, const char* name)
+{
+    return dlsym(handle, name);
+}
+void closeLibrary(void* handle)
+{
+    dlclose(handle);
+}
 #endif
 
 thread_local bool inAudioCallback = false;
@@ -62,13 +71,16 @@ struct AudioThreadScope {
     ~AudioThreadScope() { inAudioCallback = false; }
 };
 
-// Input event list over a vector of parameter value events.
+// Input event list over parameter value events, kept in storage that the caller
+// reuses, so that a steady stream of blocks allocates nothing on the audio thread.
 struct InputEvents {
-    std::vector<clap_event_param_value_t> events;
+    std::vector<clap_event_param_value_t>& events;
     clap_input_events_t list{};
 
-    explicit InputEvents(const std::vector<ParamChange>& changes)
+    InputEvents(const std::vector<ParamChange>& changes, std::vector<clap_event_param_value_t>& storage)
+        : events(storage)
     {
+        events.clear();
         for (const auto& change : changes) {
             clap_event_param_value_t e{};
             e.header = {sizeof(e), change.time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
@@ -79,10 +91,12 @@ struct InputEvents {
             e.channel = -1;
             e.key = -1;
             e.value = change.value;
-            events.push_back(e);
+            // Insertion keeps equal times in their order (and needs no buffer, unlike stable_sort).
+            auto at = events.end();
+            while (at != events.begin() && (at - 1)->header.time > e.header.time)
+                --at;
+            events.insert(at, e);
         }
-        std::stable_sort(events.begin(), events.end(),
-                         [](const auto& a, const auto& b) { return a.header.time < b.header.time; });
         list.ctx = this;
         list.size = [](const clap_input_events_t* l) {
             return static_cast<uint32_t>(static_cast<InputEvents*>(l->ctx)->events.size());
@@ -113,8 +127,8 @@ struct OutputEvents {
                     const auto* v = reinterpret_cast<const clap_event_param_value_t*>(h);
                     e.paramId = v->param_id;
                     e.value = v->value;
-                } else if ((h->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || h->type == CLAP_EVENT_PARAM_GESTURE_END)
-                           && h->size >= sizeof(clap_event_param_gesture_t)) {
+                } else if ((h->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || h->type == CLAP_EVENT_PARAM_GESTURE_END) &&
+                           h->size >= sizeof(clap_event_param_gesture_t)) {
                     e.paramId = reinterpret_cast<const clap_event_param_gesture_t*>(h)->param_id;
                 }
             }
@@ -244,11 +258,13 @@ clap_event_transport_t TransportState::toClap() const
     if (hasTimeline) {
         t.flags |= CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE;
         t.song_pos_beats = static_cast<clap_beattime>(std::llround(beats * static_cast<double>(CLAP_BEATTIME_FACTOR)));
-        t.song_pos_seconds = static_cast<clap_sectime>(std::llround(seconds * static_cast<double>(CLAP_SECTIME_FACTOR)));
+        t.song_pos_seconds =
+            static_cast<clap_sectime>(std::llround(seconds * static_cast<double>(CLAP_SECTIME_FACTOR)));
         const double beatsPerBar = denominator > 0 ? numerator * 4.0 / denominator : 4.0;
         const double bar = beatsPerBar > 0 ? std::floor(beats / beatsPerBar) : 0.0;
         t.bar_number = static_cast<int32_t>(bar);
-        t.bar_start = static_cast<clap_beattime>(std::llround(bar * beatsPerBar * static_cast<double>(CLAP_BEATTIME_FACTOR)));
+        t.bar_start =
+            static_cast<clap_beattime>(std::llround(bar * beatsPerBar * static_cast<double>(CLAP_BEATTIME_FACTOR)));
     }
     if (playing)
         t.flags |= CLAP_TRANSPORT_IS_PLAYING;
@@ -381,6 +397,8 @@ const void* ClapInstance::hostGetExtension(const clap_host_t* host, const char* 
 
 ClapInstance::ClapInstance() : mainThread(std::this_thread::get_id())
 {
+    blockEvents.reserve(1024);
+    lastOutput.reserve(1024);
     host.clap_version = CLAP_VERSION_INIT;
     host.host_data = this;
     host.name = "Tarvel test host";
@@ -481,8 +499,8 @@ std::vector<ParamInfo> ClapInstance::params() const
             continue;
         info.name[CLAP_NAME_SIZE - 1] = 0;
         info.module[CLAP_PATH_SIZE - 1] = 0;
-        result.push_back({info.id, info.flags, info.name, info.module, info.min_value, info.max_value,
-                          info.default_value});
+        result.push_back(
+            {info.id, info.flags, info.name, info.module, info.min_value, info.max_value, info.default_value});
     }
     return result;
 }
@@ -497,7 +515,8 @@ std::optional<ParamInfo> ClapInstance::findParam(const std::string& nameOrId) co
         const auto first = s.find_first_not_of(" \t");
         const auto last = s.find_last_not_of(" \t");
         s = first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return s;
     };
     const auto wanted = normalise(nameOrId);
@@ -549,7 +568,8 @@ std::vector<CapturedEvent> ClapInstance::flush(const std::vector<ParamChange>& c
     auto* ext = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
     if (ext == nullptr)
         return captured;
-    InputEvents in(changes);
+    std::vector<clap_event_param_value_t> storage;
+    InputEvents in(changes, storage);
     OutputEvents out(captured);
     if (processing) {
         AudioThreadScope audio;
@@ -572,7 +592,7 @@ clap_process_status ClapInstance::process(const float* const* inputs, uint32_t i
     out.data32 = const_cast<float**>(outputs);
     out.channel_count = outputChannels;
 
-    InputEvents inEvents(changes);
+    InputEvents inEvents(changes, blockEvents);
     OutputEvents outEvents(lastOutput);
 
     clap_process_t p{};

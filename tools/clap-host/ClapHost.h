@@ -101,8 +101,8 @@ class ClapInstance {
 public:
     // create_plugin and init. nullptr (with error) when either fails.
     // offerTimers false: a host without timer-support.
-    static std::unique_ptr<ClapInstance> create(ClapLibrary& library, const std::string& pluginId,
-                                                std::string& error, bool offerTimers = true);
+    static std::unique_ptr<ClapInstance> create(ClapLibrary& library, const std::string& pluginId, std::string& error,
+                                                bool offerTimers = true);
     // Stops processing and deactivates as a well-behaved host does, then destroys.
     ~ClapInstance();
     ClapInstance(const ClapInstance&) = delete;
@@ -136,8 +136,7 @@ public:
 
     // Audio: one block of 32-bit channels. Output events go to outputEvents().
     clap_process_status process(const float* const* inputs, uint32_t inputChannels, float* const* outputs,
-                                uint32_t outputChannels, uint32_t frames,
-                                const std::vector<ParamChange>& changes = {},
+                                uint32_t outputChannels, uint32_t frames, const std::vector<ParamChange>& changes = {},
                                 const clap_event_transport_t* transport = nullptr);
     const std::vector<CapturedEvent>& outputEvents() const { return lastOutput; }
 
@@ -165,7 +164,8 @@ private:
     bool active = false;
     bool processing = false;
     double rate = 0.0;
-    std::vector<CapturedEvent> lastOutput;
+    std::vector<CapturedEvent> lastOutput;             // capacity kept between blocks
+    std::vector<clap_event_param_value_t> blockEvents; // the same
     HostRecord hostRecord;
     std::atomic<bool> callbackPending{false};
     mutable std::mutex timerLock;

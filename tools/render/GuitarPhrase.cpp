@@ -11,7 +11,7 @@ struct Pluck {
     double start;     // seconds
     double frequency; // Hz
     double gain;
-    double pan;       // -1 left .. 1 right
+    double pan; // -1 left .. 1 right
 };
 
 // Small deterministic noise source for the pluck's excitation.
@@ -85,8 +85,8 @@ StereoSignal generateGuitarPhrase(double sampleRate)
     const double arpeggio[] = {82.41, 123.47, 164.81, 196.00, 246.94, 329.63}; // E minor
     for (int i = 0; i < 6; ++i)
         plucks.push_back({0.3 * i, arpeggio[i], 0.35, -0.4 + 0.16 * i});
-    strum(plucks, 2.1, {110.00, 164.81, 220.00, 261.63, 329.63}, 0.22);         // A minor
-    strum(plucks, 3.3, {82.41, 123.47, 164.81, 196.00, 246.94, 329.63}, 0.2);    // E minor
+    strum(plucks, 2.1, {110.00, 164.81, 220.00, 261.63, 329.63}, 0.22);       // A minor
+    strum(plucks, 3.3, {82.41, 123.47, 164.81, 196.00, 246.94, 329.63}, 0.2); // E minor
 
     Noise noise;
     for (const auto& p : plucks)

@@ -13,10 +13,10 @@ struct RenderOptions {
     std::string pluginPath;
     std::string inputPath;
     std::string outputPath;
-    std::string generatePath;                               // --generate-guitar
+    std::string generatePath; // --generate-guitar
     uint32_t blockSize = 512;
-    double generateRate = 48000.0;                          // --rate, for --generate-guitar
-    std::vector<std::pair<std::string, std::string>> sets;  // --set ID=VALUE, in order
+    double generateRate = 48000.0;                         // --rate, for --generate-guitar
+    std::vector<std::pair<std::string, std::string>> sets; // --set ID=VALUE, in order
     std::optional<double> tempo;
     bool playing = false;
     std::string saveStatePath;

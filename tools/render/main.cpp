@@ -36,11 +36,10 @@ int generate(const RenderOptions& options)
     std::string error;
     if (!writer.open(options.generatePath, static_cast<int>(options.generateRate), error))
         return fail(error);
-    if (!writer.write(phrase.left.data(), phrase.right.data(), static_cast<uint32_t>(phrase.left.size()))
-        || !writer.close())
+    if (!writer.write(phrase.left.data(), phrase.right.data(), static_cast<uint32_t>(phrase.left.size())) ||
+        !writer.close())
         return fail("cannot write " + options.generatePath);
-    std::cout << "Generated: " << options.generatePath << " (" << phrase.left.size() / options.generateRate
-              << " s)\n";
+    std::cout << "Generated: " << options.generatePath << " (" << phrase.left.size() / options.generateRate << " s)\n";
     return 0;
 }
 
@@ -141,8 +140,9 @@ int render(const RenderOptions& options)
         if (n == 0)
             break;
         const auto clapTransport = transport.toClap();
-        const auto status = plugin->process(inputs, 2, outputs, 2, n, first ? firstBlockChanges : std::vector<ParamChange>{},
-                                            sendTransport ? &clapTransport : nullptr);
+        const auto status =
+            plugin->process(inputs, 2, outputs, 2, n, first ? firstBlockChanges : std::vector<ParamChange>{},
+                            sendTransport ? &clapTransport : nullptr);
         if (status == CLAP_PROCESS_ERROR)
             return fail("the plug-in failed to process a block");
         first = false;

@@ -43,7 +43,9 @@ CustomAudioEditor::CustomAudioEditor(juce::AudioProcessor& audioProcessor, Patch
     baseHeight = helpWindowState != 0 ? RootComponent::faceHeightWithHelp : RootComponent::faceHeight;
 
     applyConstraints();
-    setSize((int) (baseWidth * ratio), (int) (baseHeight * ratio));
+    // The ratio was stored from a single-precision division: the same
+    // allowance as in resized keeps a stored 1000 / 550 at a height of 1000.
+    setSize((int) (baseWidth * ratio + 0.001), (int) (baseHeight * ratio + 0.001));
     startTimer(30);
 }
 

@@ -273,8 +273,10 @@ void RootComponent::mouseEnter(const juce::MouseEvent& event)
 
 juce::Component* RootComponent::findControl(const juce::String& name) const
 {
+    // The preset name button carries the preset's name, which may be any
+    // control's name too; it is reached through presetNameButton() only.
     for (auto* child : getChildren())
-        if (child->getName() == name)
+        if (child != presetName.get() && child->getName() == name)
             return child;
     return nullptr;
 }

@@ -70,7 +70,8 @@ public:
     void setColourPalette(int theme);
 
     // ---- controls by name -----------------------------------------------------
-    // The child control with that component name (nullptr when none).
+    // The child control with that component name (nullptr when none); never
+    // the preset name button, whose name is the current preset's.
     juce::Component* findControl(const juce::String& name) const override;
     juce::Slider* findSlider(const juce::String& name) const;
     juce::Button* findButton(const juce::String& name) const;

@@ -5,6 +5,8 @@
 #include "editor/EditorSettings.h"
 
 #include "PlatformFolders.h"
+#include "look/LanguageSwitch.h"
+#include "look/ThemeSwitch.h"
 
 juce::PropertiesFile* RootComponent::settingsFile() const
 {
@@ -50,13 +52,10 @@ void RootComponent::toggleHelpWindow()
 
 void RootComponent::setLanguage(int language)
 {
-    if (auto* file = settingsFile())
-        file->setValue(EditorSettings::languageKey, language);
+    Tarvel::Look::applyLanguage(*this, language);
 }
 
 void RootComponent::setColourPalette(int theme)
 {
-    if (auto* file = settingsFile())
-        file->setValue(EditorSettings::colourPaletteKey, theme);
-    repaint();
+    Tarvel::Look::applyColourPalette(*this, theme);
 }

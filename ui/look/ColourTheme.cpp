@@ -14,7 +14,7 @@ bool selectTheme(int theme)
 {
     if (theme < 0 || theme >= themeCount)
         return false;
-    current = themes[(size_t) theme];
+    current = themes[(size_t)theme];
     return true;
 }
 

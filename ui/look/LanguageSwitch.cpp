@@ -51,8 +51,8 @@ const NamedText labelTexts[] = {
 
 // In the order of the About labels.
 const Slot aboutLabelTexts[LookView::aboutLabelCount] = {
-    &TextTable::textCredits, &TextTable::textIdea, &TextTable::textDevelopment,
-    &TextTable::textLinks, &TextTable::textMadeIn, &TextTable::textPoweredBy,
+    &TextTable::textCredits, &TextTable::textIdea,   &TextTable::textDevelopment,
+    &TextTable::textLinks,   &TextTable::textMadeIn, &TextTable::textPoweredBy,
 };
 
 const NamedText linkTexts[] = {
@@ -64,7 +64,7 @@ const NamedText linkTexts[] = {
 
 struct ComboTexts {
     const char* component;
-    std::initializer_list<Slot> items;  // by item id, from 1
+    std::initializer_list<Slot> items; // by item id, from 1
 };
 
 const ComboTexts comboTexts[] = {
@@ -82,8 +82,7 @@ const NamedText captionTexts[] = {
     {"labelNoise", &TextTable::textNoiseLabel},
 };
 
-template <size_t N>
-void setLabelTexts(const LookView& view, const TextTable& t, const NamedText (&rows)[N])
+template <size_t N> void setLabelTexts(const LookView& view, const TextTable& t, const NamedText (&rows)[N])
 {
     for (const auto& row : rows)
         if (auto* label = view.find<juce::Label>(row.component))

@@ -19,6 +19,8 @@ public:
     virtual juce::Component& face() = 0;
 
     // The child control with that component name; nullptr when there is none.
+    // Never the preset name button: its name is a preset's, which may be any
+    // name at all ("close", "Speed").
     virtual juce::Component* findControl(const juce::String& name) const = 0;
     // The preset name button (its component name is the preset's name).
     virtual juce::Button* presetNameButton() const = 0;
@@ -39,8 +41,7 @@ public:
     virtual bool isAboutPageOpen() const = 0;
     virtual void setAboutPageOpen(bool open) = 0;
 
-    template <typename T>
-    T* find(const juce::String& name) const { return dynamic_cast<T*>(findControl(name)); }
+    template <typename T> T* find(const juce::String& name) const { return dynamic_cast<T*>(findControl(name)); }
 };
 
 } // namespace Tarvel::Look

@@ -82,9 +82,8 @@ public:
         char text[256];
         const int n = std::snprintf(text, sizeof(text),
                                     "probe gain=%.6f follower=%.6f|bpm=%.3f playing=%d ppq=%.3f tsig=%d/%d blocks=%d",
-                                    static_cast<double>(gain->get()), static_cast<double>(follower->get()),
-                                    bpm.load(), playing.load() ? 1 : 0, ppq.load(), tsigNum.load(), tsigDen.load(),
-                                    blocks.load());
+                                    static_cast<double>(gain->get()), static_cast<double>(follower->get()), bpm.load(),
+                                    playing.load() ? 1 : 0, ppq.load(), tsigNum.load(), tsigDen.load(), blocks.load());
         data.replaceAll(text, static_cast<size_t>(n) + 1); // with its NUL
     }
 
@@ -107,7 +106,8 @@ private:
     void recordTransport()
     {
         auto* head = getPlayHead();
-        const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>{};
+        const auto position =
+            head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>{};
         if (!position) {
             bpm = -1.0;
             playing = false;

@@ -83,6 +83,15 @@ public:
         }
     }
 
+    // Pumps until the condition holds or the time is up.
+    template <typename Condition>
+    void pumpUntil(Condition done, std::chrono::milliseconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (!done() && Clock::now() < end)
+            pumpFor(std::chrono::milliseconds(20));
+    }
+
 private:
     static GuiHost& of(const clap_host_t* h) { return *static_cast<GuiHost*>(h->host_data); }
     const clap_plugin_posix_fd_support_t* fdExtension() const
@@ -428,6 +437,7 @@ TEST_F(EditorThroughClap, DraggingTheCornerAsksTheHostForTheNewSize)
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
     guiHost.pumpFor(std::chrono::milliseconds(300));
+    guiHost.pumpUntil([&] { return !guiHost.resizeRequests.empty(); }, std::chrono::seconds(5));
 
     ASSERT_FALSE(guiHost.resizeRequests.empty()) << "the host hears of the editor's own resize";
     const auto [w, h] = guiHost.resizeRequests.back();
@@ -438,6 +448,42 @@ TEST_F(EditorThroughClap, DraggingTheCornerAsksTheHostForTheNewSize)
     ASSERT_TRUE(gui->get_size(plugin, &reportedW, &reportedH));
     EXPECT_EQ(reportedW, w);
     EXPECT_EQ(reportedH, h);
+}
+
+TEST_F(EditorThroughClap, HidingTheHelpAreaChangesTheHintsAndAsksForTheShorterWindow)
+{
+    const auto opened = openEditor();
+    ASSERT_EQ(opened.height, 640);
+    const auto press = [&](int x, int y, bool down) {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XFlush(display);
+        guiHost.pumpFor(std::chrono::milliseconds(100));
+    };
+    const auto mappedTopLevels = [&] {
+        int mapped = 0;
+        for (Window w : childrenOf(display, DefaultRootWindow(display))) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display, w, &a) != 0 && a.map_state == IsViewable)
+                ++mapped;
+        }
+        return mapped;
+    };
+    const int before = mappedTopLevels();
+    press(660, 12, true); // "?" opens the help menu below it
+    press(660, 12, false);
+    guiHost.pumpUntil([&] { return mappedTopLevels() > before; }, std::chrono::seconds(5));
+    ASSERT_GT(mappedTopLevels(), before) << "the help menu opened";
+    guiHost.pumpFor(std::chrono::milliseconds(300));
+    press(670, 40, true); // its first item, "Help window"
+    press(670, 40, false);
+    guiHost.pumpUntil([&] { return !guiHost.resizeRequests.empty(); }, std::chrono::seconds(5));
+    ASSERT_FALSE(guiHost.resizeRequests.empty()) << "the host is asked for the new height";
+    EXPECT_EQ(guiHost.resizeRequests.back(), std::make_pair(700u, 550u));
+    EXPECT_GT(guiHost.hintChanges, 0) << "the aspect ratio changed with it";
+    clap_gui_resize_hints_t hints{};
+    ASSERT_TRUE(gui->get_resize_hints(plugin, &hints));
+    EXPECT_EQ(hints.aspect_ratio_width * 550, hints.aspect_ratio_height * 700) << "700:550";
 }
 
 TEST_F(EditorThroughClap, RefusesWhatItCannotDo)

@@ -119,6 +119,19 @@ TEST_F(EditorFixture, EveryHeightWithinTheLimitsIsKeptAsTheHostSetIt)
     }
 }
 
+TEST_F(EditorFixture, EveryStoredHeightReopensAsItWas)
+{
+    writeSettings(settingsXml({{"sizeRatio", "1"}, {"helpWindow", "0"}}));
+    for (int height = 140; height <= 1100; height += 23) {
+        openEditor();
+        editor->setSize(1, height);
+        closeEditor();
+        openEditor();
+        ASSERT_EQ(editor->getHeight(), height);
+        closeEditor();
+    }
+}
+
 TEST_F(EditorFixture, WithoutAnApplicationDataFolderOpensWithDefaultsAndWritesNothing)
 {
     const auto workingFolder = juce::File::getCurrentWorkingDirectory();

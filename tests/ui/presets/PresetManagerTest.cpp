@@ -432,9 +432,10 @@ TEST_F(PresetManagerTest, BothReadersSurviveFuzzedInputWithControlsInRange)
         std::string text = seed;
         for (int e = 0, edits = 1 + (int) (fuzz() % 30); e < edits; ++e) {
             const size_t at = fuzz() % (text.size() + 1);
-            const char* splices[] = {"1e999", "-", "nan", "\r", "\n", "Combo Analog: ", "\0", "99999999999"};
+            static const std::string splices[] = {"1e999", "-", "nan", "\r", "\n", "Combo Analog: ",
+                                                  std::string(1, '\0'), "99999999999"};
             if (fuzz() % 2)
-                text.insert(at, splices[fuzz() % 8], 1 + fuzz() % 4);
+                text.insert(at, splices[fuzz() % 8]);
             else if (at < text.size())
                 text[at] = static_cast<char>(fuzz() % 256);
         }

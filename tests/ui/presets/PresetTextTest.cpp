@@ -60,7 +60,8 @@ TEST(PresetText, TextWithoutKeyLinesIsNoPreset)
 {
     EXPECT_FALSE(parsePresetText(""));
     EXPECT_FALSE(parsePresetText("Tarvel plugin preset\n----Parameters----\nPreset title:\n"));
-    EXPECT_FALSE(parsePresetText(std::string("\0\x01\xff\xfe binary\0", 14)));
+    constexpr char binary[] = "\0\x01\xff\xfe binary\0";
+    EXPECT_FALSE(parsePresetText(std::string_view(binary, sizeof binary)));
 }
 
 TEST(PresetText, NumbersParseLikeAtofButStayFinite)
