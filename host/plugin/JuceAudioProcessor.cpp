@@ -50,23 +50,21 @@ JuceAudioProcessor::JuceAudioProcessor(const nlohmann::json& description, const 
                                        const EmbeddedDataFiles& dataFiles, const PatcherFactory& makePatcher)
     : detail::CoreObjectOwner(*this, makePatcher),
       juce::AudioProcessor(busesFromDescription(description, coreObject)),
-      juce::Thread("fileLoadAndDealloc"),
-      embeddedDataFiles(dataFiles)
+      worker(dataFiles)
 {
-    dataFileReader.registerBasicFormats();
     readVersionHints(description);
     createHostParameters();
     syncInterface = coreObject.makeParameterInterface(Engine::Synchronous, &syncEventHandler);
     readPrograms(presets);
     requestExternalData(description);
-    if (!isThreadRunning())
-        startThread();
+    worker.start();
+    // The patcher's notifications are coalesced to one per 15 ms; polling faster adds no delay worth having.
+    eventsPendingPoll.startTimer(10);
 }
 
 JuceAudioProcessor::~JuceAudioProcessor()
 {
-    stopThread(200);
-    loadedData.clear();
+    eventsPendingPoll.stopTimer();
     syncInterface.reset();
     programs.reset();
     cancelPendingUpdate();
@@ -135,12 +133,9 @@ void JuceAudioProcessor::requestExternalData(const nlohmann::json& description)
         const auto refs = description.is_object() ? description.find("externalDataRefs") : description.end();
         if (refs == description.end() || !refs->is_array())
             return;
-        for (const auto& ref : *refs) {
-            DataFileRequest request{ ref.at("id").get<std::string>(), ref.at("file").get<std::string>() };
-            if (!loadRequests.try_enqueue(std::move(request)))
+        for (const auto& ref : *refs)
+            if (!worker.requestLoad(ref.at("id").get<std::string>(), ref.at("file").get<std::string>()))
                 throw std::length_error("too many external data files");
-        }
-        notify();
     } catch (const std::exception& e) {
         std::cout << "exception reading/loading externalDataRefs" << e.what() << std::endl;
     }
@@ -213,13 +208,14 @@ void JuceAudioProcessor::collectIncomingMidi(const juce::MidiBuffer& midi, Milli
     }
 }
 
-void JuceAudioProcessor::writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTime t, double sampleRate)
+void JuceAudioProcessor::writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTime t, double sampleRate, int frames)
 {
     midi.clear();
     for (const auto& record : midiOut) {
+        // Rounded to the nearest sample, and kept inside this block.
         const int position = static_cast<int>((record.time - t) * (sampleRate / 1000.0) + 0.5);
         if (record.length > 0)
-            midi.addEvent(record.bytes, record.length, juce::jmax(0, position));
+            midi.addEvent(record.bytes, record.length, juce::jlimit(0, juce::jmax(0, frames - 1), position));
     }
     midiOut.clear();
 }
@@ -241,7 +237,7 @@ void JuceAudioProcessor::processWithTransport(juce::AudioBuffer<Sample>& buffer,
     coreObject.process(buffer.getArrayOfReadPointers(), channels, buffer.getArrayOfWritePointers(), channels,
                        static_cast<Index>(buffer.getNumSamples()), &midiIn, &midiOut);
 
-    writeOutgoingMidi(midi, t, sampleRate);
+    writeOutgoingMidi(midi, t, sampleRate, buffer.getNumSamples());
 }
 
 void JuceAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -314,7 +310,13 @@ bool JuceAudioProcessor::loadStateFromBlob(const void* data, std::size_t size)
 
 void JuceAudioProcessor::onEventsPending()
 {
-    triggerAsyncUpdate();
+    eventsPending.store(true, std::memory_order_release);
+}
+
+void JuceAudioProcessor::pollEventsPending()
+{
+    if (eventsPending.exchange(false, std::memory_order_acq_rel))
+        triggerAsyncUpdate();
 }
 
 void JuceAudioProcessor::handleAsyncUpdate()
@@ -375,36 +377,6 @@ void JuceAudioProcessor::SyncEventHandler::onParameterEvent(const ParameterEvent
 {
     if (presetFlag)
         processor.onParameterEvent(event);
-}
-
-// --- worker -----------------------------------------------------------------------
-
-void JuceAudioProcessor::run()
-{
-    while (!threadShouldExit()) {
-        DataFileRequest request;
-        while (loadRequests.try_dequeue(request)) {
-            std::unique_ptr<juce::AudioFormatReader> reader;
-            const auto embedded = std::find_if(embeddedDataFiles.begin(), embeddedDataFiles.end(),
-                                               [&](const EmbeddedDataFile& f) { return f.id == request.id; });
-            if (embedded != embeddedDataFiles.end())
-                reader.reset(dataFileReader.createReaderFor(std::make_unique<juce::MemoryInputStream>(embedded->data, embedded->size, false)));
-            else
-                reader.reset(dataFileReader.createReaderFor(juce::File(juce::String::fromUTF8(request.file.c_str()))));
-            if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max()) {
-                std::cout << "[WARNING] could not load external data '" << request.id << "'" << std::endl;
-                continue;
-            }
-            auto data = std::make_unique<juce::AudioBuffer<float>>(static_cast<int>(reader->numChannels),
-                                                                  static_cast<int>(reader->lengthInSamples));
-            reader->read(data.get(), 0, data->getNumSamples(), 0, true, true);
-            loadedData[request.id] = std::move(data);
-        }
-        std::string released;
-        while (releaseRequests.try_dequeue(released))
-            loadedData.erase(released);
-        wait(-1);
-    }
 }
 
 } // namespace Patchkit

@@ -6,10 +6,9 @@
 //
 // Threads: processBlock on the audio thread; construction, state, programs and
 // the async update on the message thread (the host's main thread); the worker
-// thread "fileLoadAndDealloc" loads and releases external data files.
+// thread "fileLoadAndDealloc" (DataFileWorker) loads and releases external data files.
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "host/clap/CheckedStateLoad.h"
@@ -19,10 +18,10 @@
 #include "EventList.h"
 #include "ParameterInterfaces.h"
 
+#include "DataFileWorker.h"
 #include "ProgramList.h"
 
 #include <nlohmann/json.hpp>
-#include <readerwriterqueue.h>
 
 #include <atomic>
 #include <functional>
@@ -33,14 +32,6 @@
 #include <vector>
 
 namespace Patchkit {
-
-// A data file built into the library, offered to the worker before the file system.
-struct EmbeddedDataFile {
-    std::string id;
-    const void* data = nullptr;
-    std::size_t size = 0;
-};
-using EmbeddedDataFiles = std::vector<EmbeddedDataFile>;
 
 // Makes the patcher the processor installs.
 using PatcherFactory = std::function<PatcherPtr()>;
@@ -59,7 +50,6 @@ class JuceAudioProcessor : public EventHandler,
                            private detail::CoreObjectOwner,
                            public juce::AudioProcessor,
                            public juce::AsyncUpdater,
-                           public juce::Thread,
                            public TarvelClap::CheckedStateLoad {
 public:
     // Receives the events of the synchronous parameter interface on the thread
@@ -84,10 +74,9 @@ public:
     ~JuceAudioProcessor() override;
 
     CoreObject& getCoreObject() noexcept { return coreObject; }
-
-    // The processor's listeners (the editor, the CLAP wrapper), not the worker thread's.
-    using juce::AudioProcessor::addListener;
-    using juce::AudioProcessor::removeListener;
+    // The worker thread "fileLoadAndDealloc". A member rather than a base, so
+    // that it never runs while this object is still being built or torn down.
+    DataFileWorker& getDataFileWorker() noexcept { return worker; }
 
     // --- juce::AudioProcessor ------------------------------------------------
     double getTailLengthSeconds() const override { return 0.0; }
@@ -122,6 +111,7 @@ public:
     bool loadStateFromBlob(const void* data, std::size_t size);
 
     // --- EventHandler (queued interface of the core object) -----------------
+    // Audio thread: only raises a flag (no lock, no allocation).
     void onEventsPending() override;
     void onParameterEvent(const ParameterEvent& event) override;
     void onMessageEvent(const MessageEvent& event) override;
@@ -129,16 +119,17 @@ public:
     void onStartupEvent(const StartupEvent& event) override;
 
     // --- juce::AsyncUpdater -------------------------------------------------
+    // Message thread: delivers the events the engine queued for this processor.
     void handleAsyncUpdate() override;
+    // Message thread (a timer calls it every few milliseconds): turns the flag
+    // that onEventsPending set into an async update. Posting a JUCE message from
+    // the audio thread would lock and allocate, so the audio thread only sets the flag.
+    void pollEventsPending();
 
     // Index of the host parameter of a patcher parameter; -1 when it has none.
     int hostParameterIndex(Index patcherIndex) const;
 
 private:
-    struct DataFileRequest {
-        std::string id;
-        std::string file;
-    };
     struct Transport {
         double tempo = -1.0;
         int numerator = 0;
@@ -156,10 +147,20 @@ private:
     void processWithTransport(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
     void scheduleTransportEvents(MillisecondTime blockStart);
     void collectIncomingMidi(const juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate);
-    void writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate);
+    void writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate, int frames);
 
-    // juce::Thread: the worker.
-    void run() override;
+    class EventsPendingPoll final : public juce::Timer {
+    public:
+        explicit EventsPendingPoll(JuceAudioProcessor& owner) : processor(owner) {}
+        void timerCallback() override { processor.pollEventsPending(); }
+
+    private:
+        JuceAudioProcessor& processor;
+    };
+
+    // Set on the audio thread, taken on the message thread.
+    std::atomic<bool> eventsPending{ false };
+    EventsPendingPoll eventsPendingPoll{ *this };
 
     // The start-up and preset flags of the queued path: set on the message thread,
     // read also on the thread that applies a state (the sync path).
@@ -179,12 +180,8 @@ private:
     MidiEventList midiOut;
     Transport transport;
 
-    // Worker data: requests in, loaded buffers kept by id until released.
-    EmbeddedDataFiles embeddedDataFiles;
-    juce::AudioFormatManager dataFileReader;
-    moodycamel::ReaderWriterQueue<DataFileRequest> loadRequests{ 32 };
-    moodycamel::ReaderWriterQueue<std::string> releaseRequests{ 32 };
-    std::map<std::string, std::unique_ptr<juce::AudioBuffer<float>>> loadedData; // worker thread only
+    // Declared last: built after everything it could touch, stopped first.
+    DataFileWorker worker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JuceAudioProcessor)
 };

@@ -109,8 +109,8 @@ TEST(ProcessorCreation, HostAnswers)
     EXPECT_TRUE(p->editorSessionState.splashState.splashActive);
     EXPECT_EQ(p->editorSessionState.splashState.splashAlpha, 0.0f);
     EXPECT_EQ(p->editorSessionState.splashState.splashCounter, 0);
-    EXPECT_TRUE(p->isThreadRunning());
-    EXPECT_EQ(p->getThreadName(), "fileLoadAndDealloc");
+    EXPECT_TRUE(p->getDataFileWorker().isThreadRunning());
+    EXPECT_EQ(p->getDataFileWorker().getThreadName(), "fileLoadAndDealloc");
 
     ASSERT_EQ(p->getBusCount(true), 1);
     ASSERT_EQ(p->getBusCount(false), 1);

@@ -234,6 +234,7 @@ inline void runBlocksFor(Patchkit::JuceAudioProcessor& processor, double millise
 
 inline void deliverAsyncUpdate(Patchkit::JuceAudioProcessor& processor)
 {
+    processor.pollEventsPending();
     processor.handleUpdateNowIfNeeded();
 }
 
