@@ -9,11 +9,22 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARVEL_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARVEL_SANITIZED 1
+#endif
+
 namespace {
 thread_local bool countingAllocations = false;
 thread_local long allocationsCounted = 0;
 } // namespace
 
+// Sanitizers bring their own allocator; counting is left to the plain builds.
+#if !defined(TARVEL_SANITIZED)
 void* operator new(std::size_t size)
 {
     if (countingAllocations)
@@ -24,11 +35,15 @@ void* operator new(std::size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 using namespace ProcessorTest;
 
 TEST(AudioThread, SteadyStateBlocksDoNotAllocate)
 {
+#if defined(TARVEL_SANITIZED)
+    GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+#endif
     std::unique_ptr<CustomAudioProcessor> p(createDefaultProcessor());
     TestPlayHead head;
     head.info.setBpm(120.0);
