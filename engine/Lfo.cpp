@@ -439,11 +439,14 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
         chosen = hostPhase;
 
     // 8, 9. A quarter cycle ahead, so that output 1 is a sine; output 2 adds the offset.
+    // With no offset both outputs take the same cosine: it is evaluated once.
+    const bool sameGain = waveformGain1 == waveformGain2;
     for (Index i = 0; i < n; ++i) {
         const double left = fractionalPart((chosen != nullptr ? chosen[i] : 0.0) + 0.75);
         const double right = left + l1[i];
-        out2[i] = std::cos(waveformGain2 * right);
-        out1[i] = std::cos(waveformGain1 * left);
+        const double wave1 = std::cos(waveformGain1 * left);
+        out2[i] = sameGain && right == left ? wave1 : std::cos(waveformGain2 * right);
+        out1[i] = wave1;
     }
 
     sampleCounter += n;

@@ -655,3 +655,18 @@ static_assert(sizeof(clap_gui_resize_hints_t) == 12, "resize hints size");
 static_assert(sizeof(clap_plugin_gui_t) == 15 * sizeof(void*), "gui size");
 static_assert(sizeof(clap_plugin_params_t) == 6 * sizeof(void*), "params size");
 #endif
+
+// A parameter value event that applies to every note, port, channel and key.
+inline clap_event_param_value_t clapParamValueEvent(clap_id id, double value, uint32_t time) noexcept
+{
+    clap_event_param_value_t e{};
+    e.header = {sizeof(e), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+    e.param_id = id;
+    e.cookie = nullptr;
+    e.note_id = -1;
+    e.port_index = -1;
+    e.channel = -1;
+    e.key = -1;
+    e.value = value;
+    return e;
+}

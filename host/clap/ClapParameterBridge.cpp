@@ -213,15 +213,7 @@ void ClapParameterBridge::pushQueuedEvents(const clap_output_events_t* out) noex
         if (out == nullptr || out->try_push == nullptr)
             continue;
         if (event.type == CLAP_EVENT_PARAM_VALUE) {
-            clap_event_param_value_t e{};
-            e.header = {sizeof(e), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-            e.param_id = event.id;
-            e.cookie = nullptr;
-            e.note_id = -1;
-            e.port_index = -1;
-            e.channel = -1;
-            e.key = -1;
-            e.value = event.value;
+            const auto e = clapParamValueEvent(event.id, event.value, 0);
             out->try_push(out, &e.header);
         } else {
             clap_event_param_gesture_t e{};

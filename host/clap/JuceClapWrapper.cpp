@@ -1,6 +1,7 @@
 #include "JuceClapWrapper.h"
 
 #include "CheckedStateLoad.h"
+#include "MainThreadTick.h"
 #include "ClapExtensions.h"
 #include "ClapStreams.h"
 
@@ -364,6 +365,12 @@ void JuceClapWrapper::onMainThread()
     }
     if (stateDirty.exchange(false) && hostState != nullptr && hostState->mark_dirty != nullptr)
         hostState->mark_dirty(clapHost);
+    if (auto* tick = dynamic_cast<MainThreadTick*>(audioProcessor.get())) {
+        try {
+            tick->onMainThreadTick();
+        } catch (...) {
+        }
+    }
     JuceMessageThread::dispatchPending();
 }
 

@@ -349,18 +349,25 @@ void Engine::processHeld(ConstSampleArray inputs, Index numInputs, SampleArray o
     this->midiOut = nullptr;
 }
 
-void Engine::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
-                     const MidiEventList* midiIn, MidiEventList* midiOut)
+template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Index& numOutputs, Index frames)
 {
-    ScopedDenormalFlush noDenormals;
     if (outputs == nullptr)
         numOutputs = 0;
     if (!tryAcquire(Holder::Process)) {
         zeroChannels(outputs, 0, numOutputs, frames);
-        return;
+        return false;
     }
     drainServiceNotifications();
     takeInboundEvents(false);
+    return true;
+}
+
+void Engine::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
+                     const MidiEventList* midiIn, MidiEventList* midiOut)
+{
+    ScopedDenormalFlush noDenormals;
+    if (!beginProcess(outputs, numOutputs, frames))
+        return;
     if (installed->maxBlockSize() == 0 || silence.size() < installed->maxBlockSize()) {
         zeroChannels(outputs, 0, numOutputs, frames); // not prepared yet
     } else {
@@ -374,14 +381,8 @@ void Engine::process(const float* const* inputs, Index numInputs, float* const* 
                      const MidiEventList* midiIn, MidiEventList* midiOut)
 {
     ScopedDenormalFlush noDenormals;
-    if (outputs == nullptr)
-        numOutputs = 0;
-    if (!tryAcquire(Holder::Process)) {
-        zeroChannels(outputs, 0, numOutputs, frames);
+    if (!beginProcess(outputs, numOutputs, frames))
         return;
-    }
-    drainServiceNotifications();
-    takeInboundEvents(false);
     const Index piece = std::min<Index>(installed->maxBlockSize(), convertFrames);
     if (piece == 0 || silence.size() < piece) {
         zeroChannels(outputs, 0, numOutputs, frames);

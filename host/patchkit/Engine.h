@@ -110,6 +110,9 @@ private:
                   const MidiEventList* midiIn);
     void processHeld(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
                      const MidiEventList* midiIn, MidiEventList* midiOut);
+    // Start of both process forms: takes the engine for this block and what the other
+    // threads queued. False (the outputs zeroed) while another thread holds the engine.
+    template <typename Sample> bool beginProcess(Sample* const* outputs, Index& numOutputs, Index frames);
 
     PatcherPtr installed;
     std::map<std::string, Index> nameMap;

@@ -170,13 +170,14 @@ void ParameterInterfaceAsyncImpl::drainHandlerEvents()
     EventVariant event;
     while (toHandler->tryDequeue(event)) {
         if (const auto* change = std::get_if<ParameterEvent>(&event)) {
-            // The patcher's echo of a change made through this interface is no news to its handler.
+            // A notification from before the latest change made here (start-up values, or
+            // the echo of an earlier change of ours, still in the queue) would put the old
+            // value back over the newer one.
+            if (isOlderThanLocalWrite(*change))
+                continue;
+            // The patcher's echo of the latest change made through this interface is no news to its handler.
             if (change->source == this && change->index < shadowCount.load(std::memory_order_acquire)
                 && shadows[change->index].load() == change->value)
-                continue;
-            // A notification from before a change made here (start-up values still in
-            // the queue, say) would put the old value back over the newer one.
-            if (change->source != this && isOlderThanLocalWrite(*change))
                 continue;
             setShadow(change->index, change->value);
         }

@@ -58,8 +58,8 @@ BusLayoutSpec busLayoutFromDescription(const nlohmann::json& description,
             layout.outputs = readSignalPorts(description.at("outlets"), "Output");
             return layout;
         }
-    } catch (const std::exception&) {
-        std::cout << "exception processing inlet json" << std::endl;
+    } catch (const std::exception& e) {
+        std::cout << "exception processing inlet json" << e.what() << std::endl;
     }
     return fallbackLayout(patcherInputChannels, patcherOutputChannels);
 }

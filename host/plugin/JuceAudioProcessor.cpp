@@ -316,7 +316,7 @@ void JuceAudioProcessor::onEventsPending()
 void JuceAudioProcessor::pollEventsPending()
 {
     if (eventsPending.exchange(false, std::memory_order_acq_rel))
-        triggerAsyncUpdate();
+        coreObject.drainHandlerEvents();
 }
 
 void JuceAudioProcessor::handleAsyncUpdate()

@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "host/clap/CheckedStateLoad.h"
+#include "host/clap/MainThreadTick.h"
 
 #include "CoreObject.h"
 #include "EventHandler.h"
@@ -50,7 +51,8 @@ class JuceAudioProcessor : public EventHandler,
                            private detail::CoreObjectOwner,
                            public juce::AudioProcessor,
                            public juce::AsyncUpdater,
-                           public TarvelClap::CheckedStateLoad {
+                           public TarvelClap::CheckedStateLoad,
+                           public TarvelClap::MainThreadTick {
 public:
     // Receives the events of the synchronous parameter interface on the thread
     // that applies a state; while a state is applied it forwards parameter
@@ -121,10 +123,16 @@ public:
     // --- juce::AsyncUpdater -------------------------------------------------
     // Message thread: delivers the events the engine queued for this processor.
     void handleAsyncUpdate() override;
-    // Message thread (a timer calls it every few milliseconds): turns the flag
-    // that onEventsPending set into an async update. Posting a JUCE message from
-    // the audio thread would lock and allocate, so the audio thread only sets the flag.
+    // Message thread (the CLAP wrapper's main-thread tick, and a JUCE timer for
+    // hosts of the processor without the wrapper): delivers the events when
+    // onEventsPending set the flag. Posting a JUCE message from the audio thread
+    // would lock and allocate, so the audio thread only sets the flag.
     void pollEventsPending();
+
+    // --- TarvelClap::MainThreadTick ------------------------------------------
+    // The wrapper's tick runs whether or not the host lets JUCE's timer thread
+    // deliver (under wine it does not).
+    void onMainThreadTick() override { pollEventsPending(); }
 
     // Index of the host parameter of a patcher parameter; -1 when it has none.
     int hostParameterIndex(Index patcherIndex) const;

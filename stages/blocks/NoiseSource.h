@@ -60,10 +60,19 @@ public:
 
     void process(double* out, Index n) noexcept
     {
+        // Working copies: writes to out cannot touch them, so their state
+        // stays in registers through the loop.
+        Xoshiro256Plus g = generator;
+        OnePoleLowPass a = lp4000, b = lp2000a, c = lp2000b, d = lp2000c;
         for (Index i = 0; i < n; ++i) {
-            const double shaped = lp2000b.processSample(lp2000a.processSample(lp4000.processSample(generator.nextBipolar())));
-            out[i] = shaped - lp2000c.processSample(shaped);
+            const double shaped = c.processSample(b.processSample(a.processSample(g.nextBipolar())));
+            out[i] = shaped - d.processSample(shaped);
         }
+        generator = g;
+        lp4000 = a;
+        lp2000a = b;
+        lp2000b = c;
+        lp2000c = d;
     }
 
     Xoshiro256Plus& rng() noexcept { return generator; }

@@ -70,6 +70,22 @@ public:
         previous = flushDenormal(y);
     }
 
+    // out = in - LP(in), sample for sample as processSample would give it
+    // (no flush at the block's end). in and out may be the same buffer.
+    void processComplement(const double* in, double* out, Index n) noexcept
+    {
+        if (n == 0)
+            return;
+        refreshIfNeeded();
+        double y = previous;
+        for (Index i = 0; i < n; ++i) {
+            const double x = in[i];
+            y = a * x + oneMinusA * y;
+            out[i] = x - y;
+        }
+        previous = y;
+    }
+
 private:
     void refreshIfNeeded() noexcept
     {
@@ -102,11 +118,7 @@ public:
     double processSample(double x) noexcept { return x - lowPass.processSample(x); }
 
     // in and out may be the same buffer.
-    void process(const double* in, double* out, Index n) noexcept
-    {
-        for (Index i = 0; i < n; ++i)
-            out[i] = in[i] - lowPass.processSample(in[i]);
-    }
+    void process(const double* in, double* out, Index n) noexcept { lowPass.processComplement(in, out, n); }
 
 private:
     OnePoleLowPass lowPass;

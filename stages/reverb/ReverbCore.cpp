@@ -87,18 +87,21 @@ void ReverbCore::onPrepare(bool changed)
         allocateBuffers();
 }
 
-double ReverbCore::sweep() noexcept
+namespace {
+
+// The sweep's sine at a phase: table entry (phase >> 18), interpolated by
+// the low 18 bits; 0 without a table.
+inline double sweepAt(const double* table, uint32_t phase) noexcept
 {
-    double s = 0.0;
-    if (sineTable != nullptr) {
-        const uint32_t i = sweepPhase >> 18;
-        const double a = sineTable[i];
-        const double b = sineTable[(i + 1) & (sineTableLength - 1)];
-        s = a + (b - a) * static_cast<double>(sweepPhase & 0x3ffffu) * sweepFractionScale;
-    }
-    sweepPhase += sweepIncrement;
-    return s;
+    if (table == nullptr)
+        return 0.0;
+    const uint32_t i = phase >> 18;
+    const double a = table[i];
+    const double b = table[(i + 1) & (ReverbCore::sineTableLength - 1)];
+    return a + (b - a) * static_cast<double>(phase & 0x3ffffu) * sweepFractionScale;
 }
+
+} // namespace
 
 void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                          Patchkit::Index numOutputs, Patchkit::Index frames)
@@ -115,15 +118,20 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     const double h = feedbackGain();
     const double fixedGain = 0.9 * h * 1.1;
 
-    DelayLine& line1 = lines[0];
-    DelayLine& line2 = lines[1];
-    DelayLine& line3 = lines[2];
+    // Working copies, so that the indices and the phase stay in registers
+    // through the loop; stored back after it.
+    DelayLine line1 = lines[0];
+    DelayLine line2 = lines[1];
+    DelayLine line3 = lines[2];
+    const double* const table = sineTable;
+    uint32_t phase = sweepPhase;
     for (Patchkit::Index n = 0; n < frames; ++n) {
         const double in = x[n]; // before y[n]: the caller may process in place
         const double m = line2.read(delayA);
         const double o = line1.read(delayB);
         y[n] = o + m;
-        const double swept = line3.read((sweep() - 1.0 + sweptCentreMs) * msToSamples);
+        const double swept = line3.read((sweepAt(table, phase) - 1.0 + sweptCentreMs) * msToSamples);
+        phase += sweepIncrement;
         const double g = (swept + m + o) * -0.68;
         line2.write((g + m) * fixedGain);
         line3.write((in * 0.9 + swept + g) * 0.75 * 1.1);
@@ -132,6 +140,10 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
         line2.step();
         line3.step();
     }
+    lines[0] = line1;
+    lines[1] = line2;
+    lines[2] = line3;
+    sweepPhase = phase;
     sampleCount += frames;
 }
 

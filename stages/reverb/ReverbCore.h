@@ -66,8 +66,6 @@ protected:
     void onPrepare(bool changed) override;
 
 private:
-    double sweep() noexcept;
-
     int channelIndex;
     Patchkit::SignalBuffer zeroBuffer;
     Patchkit::SignalBuffer scratchBuffer;

@@ -92,13 +92,20 @@ void ReverbTone::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : scratchBuffer.data();
 
     blend.perform(blendSignal, n, sampleCount);
+    // Working copies of the filters: writes to out cannot touch them, so
+    // their state stays in registers through the loop.
+    OnePoleLowPass split = shelfSplit, top = brightTop, first = darkFirst, second = darkSecond;
     for (Index i = 0; i < n; ++i) {
         const double in = x[i];
-        const double bright = brightTop.processSample(in + shelfAmount * (in - shelfSplit.processSample(in)));
-        const double dark = darkMakeupGain * darkSecond.processSample(darkFirst.processSample(in));
+        const double bright = top.processSample(in + shelfAmount * (in - split.processSample(in)));
+        const double dark = darkMakeupGain * second.processSample(first.processSample(in));
         const double w = blendSignal[i];
         out[i] = bright + w * (dark - bright);
     }
+    shelfSplit = split;
+    brightTop = top;
+    darkFirst = first;
+    darkSecond = second;
     sampleCount += n;
 }
 

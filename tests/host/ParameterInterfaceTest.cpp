@@ -68,6 +68,26 @@ TEST_F(CoreFixture, EchoOfOwnChangeDoesNotReachTheHandler)
     EXPECT_EQ(core.parameterValue(0), 41);
 }
 
+TEST_F(CoreFixture, ALateEchoOfAnEarlierChangeDoesNotUndoANewerOne)
+{
+    // The handler's thread lags behind: the echo of 40 is still queued when 60 and
+    // then 70 are set, one taken by a block and one not yet.
+    core.setParameter(0, 40, 0);
+    for (int i = 0; i < 20; ++i)
+        runBlock(core.engine(), 48);
+    core.setParameter(0, 60, 0);
+    runBlock(core.engine(), 48);
+    core.setParameter(0, 70, 0);
+    core.drainHandlerEvents();
+    EXPECT_EQ(core.parameterValue(0), 70);
+    for (int i = 0; i < 20; ++i)
+        runBlock(core.engine(), 48);
+    core.drainHandlerEvents();
+    EXPECT_EQ(core.parameterValue(0), 70);
+    EXPECT_EQ(patcher->values[0], 70);
+    EXPECT_TRUE(handler.parameters.empty()) << "an echo reached the handler, value " << handler.parameters[0].value;
+}
+
 TEST_F(CoreFixture, NotificationsWithin15msAreCoalesced)
 {
     // Ten changes of one parameter in ten 1 ms blocks: one notification with the last value.

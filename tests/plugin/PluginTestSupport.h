@@ -76,6 +76,26 @@ inline Loaded loadFirstPlugin(const std::string& path)
     return loaded;
 }
 
+// A test of one plug-in instance: load() in SetUp, then plugin() and startAudio().
+class PluginInstanceTest : public ::testing::Test {
+protected:
+    void load(const std::string& path)
+    {
+        loaded = loadFirstPlugin(path);
+        ASSERT_NE(loaded.instance, nullptr);
+    }
+
+    TarvelHost::ClapInstance& plugin() { return *loaded.instance; }
+
+    void startAudio()
+    {
+        ASSERT_TRUE(plugin().activate(48000.0, 1, 512));
+        ASSERT_TRUE(plugin().startProcessing());
+    }
+
+    Loaded loaded;
+};
+
 // Two planar channels of one block.
 struct StereoBlock {
     explicit StereoBlock(uint32_t frames, float value = 0.0f)

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -62,22 +63,13 @@ std::string twoDecimals(double v)
     return text;
 }
 
-class TarvelPlugin : public ::testing::Test {
+class TarvelPlugin : public PluginTests::PluginInstanceTest {
 protected:
     void SetUp() override
     {
         if (!PluginTests::fileExists(TARVEL_CLAP))
             GTEST_SKIP() << TARVEL_CLAP << " is not built yet";
-        loaded = PluginTests::loadFirstPlugin(TARVEL_CLAP);
-        ASSERT_NE(loaded.instance, nullptr);
-    }
-
-    ClapInstance& plugin() { return *loaded.instance; }
-
-    void startAudio()
-    {
-        ASSERT_TRUE(plugin().activate(48000.0, 1, 512));
-        ASSERT_TRUE(plugin().startProcessing());
+        load(TARVEL_CLAP);
     }
 
     clap_process_status block(const std::vector<ParamChange>& changes = {},
@@ -109,8 +101,6 @@ protected:
             return nullptr;
         return nlohmann::json::parse(reinterpret_cast<const char*>(blob->data()), nullptr, false);
     }
-
-    PluginTests::Loaded loaded;
 };
 
 TEST_F(TarvelPlugin, TwentyOneParametersWithTheirIdsRangesDefaultsAndTexts)
@@ -199,13 +189,25 @@ TEST_F(TarvelPlugin, APatcherChangeReachesTheHostWithAGesture)
     block();
     block({{globalMode, 0.0, 0}});
 
+    // The news travels audio thread -> main thread -> next block, at the pace of the
+    // main-thread timers: a slow machine (wine in CI) needs far longer than a fast one.
     std::vector<CapturedEvent> events;
-    for (int i = 0; i < 60; ++i) {
+    auto driveEventCount = [&] {
+        return std::count_if(events.begin(), events.end(), [&](const CapturedEvent& e) { return e.paramId == drive; });
+    };
+    auto pumpAndProcess = [&] {
         plugin().pumpFor(std::chrono::milliseconds(3));
         block();
         const auto& got = plugin().outputEvents();
         events.insert(events.end(), got.begin(), got.end());
-    }
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (driveEventCount() < 3 && std::chrono::steady_clock::now() < deadline)
+        pumpAndProcess();
+    // A while longer, so that a late echo or a second report would be seen.
+    for (int i = 0; i < 20; ++i)
+        pumpAndProcess();
+
     std::vector<CapturedEvent> driveEvents;
     for (const auto& e : events) {
         EXPECT_NE(e.paramId, globalMode) << "the host's own change came back, type " << e.type;
@@ -232,10 +234,7 @@ TEST_F(TarvelPlugin, APatcherChangeReachesTheHostWithAGesture)
     }
 }
 
-// Disabled while the processor posts a JUCE message from the audio thread for
-// every block with patcher notifications (AsyncUpdater::triggerAsyncUpdate
-// allocates in JUCE's message queue); run with --gtest_also_run_disabled_tests.
-TEST_F(TarvelPlugin, DISABLED_SteadyProcessingAllocatesNothing)
+TEST_F(TarvelPlugin, SteadyProcessingAllocatesNothing)
 {
     if (!PluginTests::allocationCountingAvailable())
         GTEST_SKIP() << "allocation counting is off in this build";

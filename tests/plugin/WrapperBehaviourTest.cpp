@@ -18,21 +18,9 @@ const clap_id gainId = Patchkit::tagHash("Gain");
 const clap_id triggerId = Patchkit::tagHash("Trigger");
 const clap_id followerId = Patchkit::tagHash("Follower");
 
-class Wrapper : public ::testing::Test {
+class Wrapper : public PluginTests::PluginInstanceTest {
 protected:
-    void SetUp() override
-    {
-        loaded = PluginTests::loadFirstPlugin(TARVEL_PROBE_CLAP);
-        ASSERT_NE(loaded.instance, nullptr);
-    }
-
-    ClapInstance& plugin() { return *loaded.instance; }
-
-    void startAudio()
-    {
-        ASSERT_TRUE(plugin().activate(48000.0, 1, 512));
-        ASSERT_TRUE(plugin().startProcessing());
-    }
+    void SetUp() override { load(TARVEL_PROBE_CLAP); }
 
     // One block of constant 0.5 input; returns the first left output sample.
     float processBlock(const std::vector<ParamChange>& changes = {}, const clap_event_transport_t* transport = nullptr)
@@ -61,8 +49,6 @@ protected:
             plugin().pumpFor(std::chrono::milliseconds(5));
         return plugin().flush();
     }
-
-    PluginTests::Loaded loaded;
 };
 
 TEST_F(Wrapper, ParametersUseTheHashOfTheirIdsAndNormalisedValues)

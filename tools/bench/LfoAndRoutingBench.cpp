@@ -4,6 +4,8 @@
 #include "engine/Lfo.h"
 #include "engine/OutputRouting.h"
 
+#include "StageBench.h"
+
 #include "host/patchkit/Denormals.h"
 
 #include <benchmark/benchmark.h>
@@ -12,8 +14,8 @@
 
 namespace {
 
-constexpr Patchkit::Index blockSize = 512;
-constexpr double rate = 48000.0;
+using StageBench::blockSize;
+constexpr double rate = StageBench::sampleRate;
 
 void BM_Lfo(benchmark::State& state)
 {

@@ -3,16 +3,16 @@
 // flag (1: Original, with the noise generator running).
 #include "reverb/Reverb.h"
 
-#include "host/patchkit/Denormals.h"
+#include "StageBench.h"
 
-#include <benchmark/benchmark.h>
+#include "host/patchkit/Denormals.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
 
-constexpr Patchkit::Index blockSize = 512;
+using StageBench::blockSize;
 
 void BM_Reverb(benchmark::State& state)
 {
@@ -23,7 +23,7 @@ void BM_Reverb(benchmark::State& state)
 
     Tarvel::Reverb reverb(0);
     reverb.initialize();
-    reverb.prepare(48000.0, blockSize, false);
+    reverb.prepare(StageBench::sampleRate, blockSize, false);
     reverb.setupObjects();
     reverb.allocateBuffers();
     reverb.attachSineTable(sine.data(), sine.size());
@@ -32,17 +32,7 @@ void BM_Reverb(benchmark::State& state)
     reverb.setReverbLevel(0, 0.5);
     reverb.setHardwareMode(0, static_cast<double>(state.range(0)));
 
-    std::vector<double> in(blockSize), out(blockSize);
-    for (Patchkit::Index i = 0; i < blockSize; ++i)
-        in[i] = 0.5 * std::sin(0.057 * static_cast<double>(i));
-    const double* inputs[] = {in.data()};
-    double* outputs[] = {out.data()};
-    for (auto _ : state) {
-        reverb.process(inputs, 1, outputs, 1, blockSize);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(blockSize));
+    StageBench::runMonoBlocks(state, reverb, StageBench::sineBlock(0.5, 0.057));
 }
 BENCHMARK(BM_Reverb)->Arg(0)->Arg(1)->ArgName("original");
 

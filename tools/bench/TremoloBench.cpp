@@ -4,6 +4,8 @@
 // so that both the held and the ramped make-up paths are measured.
 #include "stages/tremolo/TremoloContainer.h"
 
+#include "StageBench.h"
+
 #include "host/patchkit/Denormals.h"
 
 #include <benchmark/benchmark.h>
@@ -13,8 +15,8 @@
 
 namespace {
 
-constexpr Patchkit::Index blockSize = 512;
-constexpr double rate = 48000.0;
+using StageBench::blockSize;
+constexpr double rate = StageBench::sampleRate;
 
 void BM_TremoloContainer(benchmark::State& state)
 {

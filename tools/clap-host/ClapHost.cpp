@@ -82,15 +82,7 @@ struct InputEvents {
     {
         events.clear();
         for (const auto& change : changes) {
-            clap_event_param_value_t e{};
-            e.header = {sizeof(e), change.time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-            e.param_id = change.id;
-            e.cookie = nullptr;
-            e.note_id = -1;
-            e.port_index = -1;
-            e.channel = -1;
-            e.key = -1;
-            e.value = change.value;
+            const auto e = clapParamValueEvent(change.id, change.value, change.time);
             // Insertion keeps equal times in their order (and needs no buffer, unlike stable_sort).
             auto at = events.end();
             while (at != events.begin() && (at - 1)->header.time > e.header.time)

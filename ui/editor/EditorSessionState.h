@@ -6,6 +6,10 @@ namespace Patchkit {
 
 struct EditorSessionState {
     int currentPresetIndex = -1;  // -1 while no preset has been chosen
+    // Set by a randomise, cleared when a preset is chosen or saved: the button
+    // then shows "Random", not the name of the entry at currentPresetIndex,
+    // which randomising keeps for previous and next.
+    bool randomPresetShown = false;
     struct SplashState {
         bool splashActive = true;
         float splashAlpha = 0.0f;

@@ -20,28 +20,36 @@ juce::Colour inkOf(const juce::Button& button)
 
 editorLookAndFeelBase::editorLookAndFeelBase()
 {
-    setColour(juce::Label::textColourId, juce::Colours::black);
-    setColour(juce::PopupMenu::backgroundColourId, Tarvel::Look::themeBackground());
-    setColour(juce::PopupMenu::textColourId, Tarvel::Look::themeText());
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, Tarvel::Look::themePanel());
-    setColour(juce::PopupMenu::highlightedTextColourId, Tarvel::Look::themeText());
-    setColour(juce::ComboBox::textColourId, Tarvel::Look::themeText());
     setColour(juce::HyperlinkButton::textColourId, juce::Colours::black);
+    applyThemeColours();
+}
+
+void editorLookAndFeelBase::applyThemeColours()
+{
+    const auto ink = Tarvel::Look::themeText();
+    setColour(juce::Label::textColourId, ink);
+    setColour(juce::PopupMenu::backgroundColourId, Tarvel::Look::themeBackground());
+    setColour(juce::PopupMenu::textColourId, ink);
+    setColour(juce::PopupMenu::headerTextColourId, ink);
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, Tarvel::Look::themePanel());
+    setColour(juce::PopupMenu::highlightedTextColourId, ink);
+    setColour(juce::ComboBox::textColourId, ink);
+    setColour(juce::TooltipWindow::textColourId, ink);
 }
 
 // ---- knobs -----------------------------------------------------------------
 
-void editorLookAndFeelBase::drawKnob(juce::Graphics& g, juce::Rectangle<float> bounds, float angle)
+void editorLookAndFeelBase::drawKnob(juce::Graphics& g, juce::Rectangle<float> bounds, float angle, float alpha)
 {
     const float diameter = bounds.getWidth();
     const auto centre = bounds.getCentre();
-    g.setColour(Tarvel::Look::themeKnobBody());
+    g.setColour(Tarvel::Look::themeKnobBody().withMultipliedAlpha(alpha));
     g.fillEllipse(bounds);
 
     // The pointer: 4 px wide, half the knob's width long, from the centre outwards.
     juce::Path pointer;
     pointer.addRectangle(-2.0f, -diameter * 0.5f, 4.0f, diameter * 0.5f);
-    g.setColour(Tarvel::Look::themeKnobPointer());
+    g.setColour(Tarvel::Look::themeKnobPointer().withMultipliedAlpha(alpha));
     g.fillPath(pointer, juce::AffineTransform::rotation(angle).translated(centre));
 }
 
@@ -49,13 +57,14 @@ void editorLookAndFeelBase::drawRotarySlider(juce::Graphics& g, int x, int y, in
                                              float startAngle, float endAngle, juce::Slider& slider)
 {
     slider.setColour(juce::Slider::textBoxTextColourId, Tarvel::Look::themeText());
-    // Square knobs fill their width; the flat bottom-row knobs fit their height.
+    // Square knobs fill their width. The flat bottom-row knobs fit their
+    // height at the right end, leaving the left for the caption beneath them.
+    const auto area = juce::Rectangle<int>(x, y, width, height).toFloat();
     const float diameter = (float) juce::jmin(width, height);
-    const auto bounds = juce::Rectangle<float>(diameter, diameter)
-                            .withCentre(juce::Rectangle<int>(x, y, width, height).toFloat().getCentre());
-    if (!slider.isEnabled())
-        g.setOpacity(0.4f);
-    drawKnob(g, bounds, startAngle + position * (endAngle - startAngle));
+    auto bounds = juce::Rectangle<float>(diameter, diameter).withCentre(area.getCentre());
+    if (width > height)
+        bounds = bounds.reduced(2.0f).withX(area.getRight() - diameter + 1.0f);
+    drawKnob(g, bounds, startAngle + position * (endAngle - startAngle), slider.isEnabled() ? 1.0f : 0.4f);
 }
 
 void editorLookAndFeelBase::drawBubble(juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>&,
@@ -100,8 +109,6 @@ void editorLookAndFeelBase::positionComboBoxText(juce::ComboBox& box, juce::Labe
     label.setBounds(2, 1, box.getWidth() - 14, box.getHeight() - 2);
     label.setFont(getComboBoxFont(box));
     label.setJustificationType(juce::Justification::centred);
-    label.setColour(juce::Label::textColourId,
-                    Tarvel::Look::themeText().withMultipliedAlpha(box.isEnabled() ? 1.0f : 0.4f));
 }
 
 void editorLookAndFeelBase::drawComboBoxTextWhenNothingSelected(juce::Graphics& g, juce::ComboBox& box,
@@ -291,8 +298,10 @@ void editorLookAndFeelBase::drawLabel(juce::Graphics& g, juce::Label& label)
     g.fillAll(label.findColour(juce::Label::backgroundColourId));
     if (label.isBeingEdited())
         return;
+    // Captions, the help area and the combo boxes' texts are all ink: drawn
+    // in the theme's, whatever colour the label was given when it was built.
     const float alpha = label.isEnabled() ? 1.0f : 0.4f;
-    g.setColour(label.findColour(juce::Label::textColourId).withMultipliedAlpha(alpha));
+    g.setColour(Tarvel::Look::themeText().withMultipliedAlpha(alpha));
     g.setFont(getLabelFont(label));
     const auto area = getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
     g.drawFittedText(label.getText(), area, label.getJustificationType(),

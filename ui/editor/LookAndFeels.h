@@ -13,6 +13,10 @@ class editorLookAndFeelBase : public juce::LookAndFeel_V4 {
 public:
     editorLookAndFeelBase();
 
+    // Takes the current theme into the colours that JUCE's own drawing reads
+    // (menu window, scroll arrows, value bubble text). Call after a theme change.
+    void applyThemeColours();
+
     void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float position,
                           float startAngle, float endAngle, juce::Slider&) override;
 
@@ -50,7 +54,7 @@ protected:
     // A named text button: panel fill, outline, its name (or text) centred.
     void drawNamedButton(juce::Graphics&, juce::Button&, const juce::String& text, float fontHeight,
                          bool isHighlighted, bool isDown);
-    void drawKnob(juce::Graphics&, juce::Rectangle<float> bounds, float angle);
+    void drawKnob(juce::Graphics&, juce::Rectangle<float> bounds, float angle, float alpha);
     // The mode lever: a slot with a handle up (on) or down (off).
     void drawLever(juce::Graphics&, juce::Button&, bool isHighlighted);
     // The stomp switch with its status lamp (lit while the effect runs).

@@ -185,11 +185,13 @@ void RootComponent::createControls()
     helpButton->setTriggeredOnMouseDown(true);
     helpButton->setLookAndFeel(&lnfPreset);
 
-    // Bottom-row captions.
-    setUpCaption(*add(labelPhase, "labelPhase", {247, 523, 76, 27}));
-    setUpCaption(*add(labelGain, "labelGain", {0, 523, 68, 27}));
-    setUpCaption(*add(labelDry, "labelDry", {519, 523, 64, 27}));
-    setUpCaption(*add(labelNoise, "labelNoise", {0, 523, 76, 27}));
+    // Bottom-row captions. They share their knob's bounds: the caption takes
+    // the left of the bar, the knob is drawn at its right end.
+    for (auto* caption : {add(labelPhase, "labelPhase", {247, 523, 76, 27}), add(labelGain, "labelGain", {0, 523, 68, 27}),
+                          add(labelDry, "labelDry", {519, 523, 64, 27}), add(labelNoise, "labelNoise", {0, 523, 76, 27})}) {
+        setUpCaption(*caption);
+        caption->setJustificationType(juce::Justification::centredLeft);
+    }
 
     // Tap tempo: the label, the hidden tempo holder and the tap button.
     add(tapTempoLabel, "TapTempoLabel", {195, 339, 65, 20});
@@ -249,7 +251,7 @@ void RootComponent::setSessionState(Patchkit::EditorSessionState* state)
 {
     session = state;
     if (state != nullptr)
-        presets->setPresetIndexSource(&state->currentPresetIndex);
+        presets->setPresetIndexSource(&state->currentPresetIndex, &state->randomPresetShown);
 }
 
 void RootComponent::resized()

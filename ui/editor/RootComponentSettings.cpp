@@ -58,4 +58,6 @@ void RootComponent::setLanguage(int language)
 void RootComponent::setColourPalette(int theme)
 {
     Tarvel::Look::applyColourPalette(*this, theme);
+    for (auto* lnf : std::initializer_list<editorLookAndFeelBase*>{&lnf1, &lnf2, &lnf3, &lnfPreset})
+        lnf->applyThemeColours();
 }

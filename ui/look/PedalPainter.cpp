@@ -6,6 +6,8 @@
 #include "look/EnablingRules.h"
 #include "look/SplashFade.h"
 
+#include "presets/PresetManager.h"
+
 namespace Tarvel::Look::PedalPainter {
 namespace {
 
@@ -89,7 +91,14 @@ void applyPresetName(LookView& view)
 {
     auto* session = view.sessionState();
     auto* button = view.presetNameButton();
-    if (session == nullptr || button == nullptr || session->currentPresetIndex == -1)
+    if (session == nullptr || button == nullptr)
+        return;
+    // A randomise's values are no list entry's; they keep their own name.
+    if (session->randomPresetShown) {
+        button->setName(Presets::randomPresetName);
+        return;
+    }
+    if (session->currentPresetIndex == -1)
         return;
     // An index outside the list (the list was rebuilt smaller) keeps the name shown.
     const auto name = view.presetListName(session->currentPresetIndex);

@@ -23,6 +23,8 @@ constexpr std::array<PresetKeyIndex, presetKeyCount> clipboardOrder{
 
 juce::String controlName(PresetKeyIndex key) { return presetKeys[key].control; }
 
+const char* const presetMenuHeader = "PRESETS:";
+
 } // namespace
 
 PresetManager::Services PresetManager::systemServices()
@@ -53,9 +55,16 @@ PresetManager::~PresetManager()
     menu.setLookAndFeel(nullptr);
 }
 
-void PresetManager::setPresetIndexSource(int* index)
+void PresetManager::setPresetIndexSource(int* index, bool* randomShown)
 {
     presetIndex = index != nullptr ? index : &ownPresetIndex;
+    randomFlag = randomShown != nullptr ? randomShown : &ownRandomFlag;
+}
+
+void PresetManager::showPresetName(const juce::String& name, bool random)
+{
+    *randomFlag = random;
+    controls.showPresetName(name);
 }
 
 void PresetManager::setMenuLookAndFeel(juce::LookAndFeel* lookAndFeel)
@@ -90,6 +99,7 @@ void PresetManager::buildPresetMenu()
         return;
 
     const auto texts = presetMenuActionTexts();
+    menu.addSectionHeader(presetMenuHeader);
     menu.addItem(texts[(size_t) PresetAction::openFolder], guarded([this] { openPresetsFolder(); }));
     menu.addItem(texts[(size_t) PresetAction::saveAsDefault], guarded([this] { saveDefaultPreset(); }));
     menu.addItem(texts[(size_t) PresetAction::copy], guarded([this] { copyPresetToClipboard(); }));
@@ -126,7 +136,7 @@ void PresetManager::showPresetMenu(juce::Component& presetNameButton)
 void PresetManager::presetMenuItemChosen(int index, const juce::String& name, const juce::String& path)
 {
     *presetIndex = index;
-    controls.showPresetName(name);
+    showPresetName(name, false);
     loadPresetFile(path);
     services.debugLog("File index: " + juce::String(index));
 }
@@ -157,7 +167,7 @@ void PresetManager::selectListEntry(int index)
     *presetIndex = index;
     const auto entry = tree.list[(size_t) index];
     loadPresetFile(entry.path);
-    controls.showPresetName(entry.name);
+    showPresetName(entry.name, false);
 }
 
 // ---- actions ----------------------------------------------------------------------
@@ -206,7 +216,8 @@ void PresetManager::randomizeControls()
     set(noiseKey, random.nextInt(101));
     set(channelModeKey, random.nextInt(3));
     set(phaseKey, random.nextInt(101));
-    controls.showPresetName("Random");
+    // The index stays for previous and next; the flag keeps the entry's name off the button.
+    showPresetName(randomPresetName, true);
 }
 
 void PresetManager::launchSavePresetChooser()
@@ -292,7 +303,7 @@ void PresetManager::writePresetFile(const juce::File& file, bool fromChooser)
     for (size_t i = 0; i < tree.list.size(); ++i) {
         if (tree.list[i].path == path) {
             *presetIndex = (int) i;
-            controls.showPresetName(tree.list[i].name);
+            showPresetName(tree.list[i].name, false);
             break;
         }
     }

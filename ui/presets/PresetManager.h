@@ -16,6 +16,9 @@
 
 namespace Tarvel::Presets {
 
+// What the preset button shows after a randomise.
+inline constexpr const char* randomPresetName = "Random";
+
 class PresetManager {
 public:
     // What the manager reaches outside the editor; tests replace them.
@@ -33,10 +36,13 @@ public:
     PresetManager(PresetControls& controls, const juce::File& presets, Services services = systemServices());
     ~PresetManager();
 
-    // Where currentPresetIndex lives (the processor's session state, so it
-    // outlives the editor). Until set, the manager keeps its own.
-    void setPresetIndexSource(int* index);
+    // Where currentPresetIndex and the "Random" flag live (the processor's
+    // session state, so they outlive the editor). Until set, the manager
+    // keeps its own.
+    void setPresetIndexSource(int* index, bool* randomShown = nullptr);
     int currentPresetIndex() const { return *presetIndex; }
+    // A randomise named the controls "Random" since the last preset was chosen.
+    bool randomPresetShown() const { return *randomFlag; }
 
     // The look-and-feel the preset menu is drawn with (not owned).
     void setMenuLookAndFeel(juce::LookAndFeel* lookAndFeel);
@@ -83,6 +89,7 @@ private:
     PresetValues readControls() const;
     void writePresetFile(const juce::File& file, bool fromChooser);
     void selectListEntry(int index);
+    void showPresetName(const juce::String& name, bool random);
     void addFolderToMenu(const PresetFolderNode& node, juce::PopupMenu& target);
     template <typename Action>
     std::function<void()> guarded(Action action);
@@ -93,6 +100,8 @@ private:
 
     int ownPresetIndex = -1;
     int* presetIndex = &ownPresetIndex;
+    bool ownRandomFlag = false;
+    bool* randomFlag = &ownRandomFlag;
 
     PresetTree tree;
     juce::PopupMenu menu;

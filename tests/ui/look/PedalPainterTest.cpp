@@ -105,6 +105,73 @@ TEST_F(PedalPainter, PresetButtonTakesTheCurrentEntrysName)
     EXPECT_EQ(root->presetNameButton()->getName(), list[1].name) << "an index beyond the list changes nothing";
 }
 
+TEST_F(PedalPainter, RandomSurvivesRepaintsAndReopeningUntilAPresetIsChosen)
+{
+    auto& presets = root->presetManager();
+    ASSERT_GE(presets.presetList().size(), 3u);
+    presets.selectNextPreset();
+    presets.selectNextPreset();
+    presets.randomizeControls();
+    paint();
+    EXPECT_EQ(root->presetNameButton()->getName(), "Random");
+    EXPECT_EQ(session.currentPresetIndex, 1) << "randomising keeps the index";
+
+    root = std::make_unique<RootComponent>();
+    root->setSessionState(&session);
+    paint();
+    EXPECT_EQ(root->presetNameButton()->getName(), "Random") << "a reopened editor";
+
+    root->presetManager().selectNextPreset();
+    paint();
+    EXPECT_EQ(session.currentPresetIndex, 2) << "next goes on from the last chosen preset";
+    EXPECT_EQ(root->presetNameButton()->getName(), root->presetManager().presetList()[2].name);
+}
+
+// Pixels of c's own drawing (transparent where it draws nothing), and
+// whether every one it draws is of colour ink.
+::testing::AssertionResult drawnOnlyIn(juce::Component& c, juce::Colour ink)
+{
+    const auto image = c.createComponentSnapshot(c.getLocalBounds(), false);
+    int drawn = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            // Faint edge pixels carry too little colour to compare.
+            const auto pixel = image.getPixelAt(x, y);
+            if (pixel.getAlpha() < 128)
+                continue;
+            ++drawn;
+            if (std::abs(pixel.getRed() - ink.getRed()) > 2 || std::abs(pixel.getGreen() - ink.getGreen()) > 2
+                || std::abs(pixel.getBlue() - ink.getBlue()) > 2)
+                return ::testing::AssertionFailure() << "a pixel of " << pixel.toDisplayString(true).toStdString();
+        }
+    if (drawn == 0)
+        return ::testing::AssertionFailure() << "nothing drawn";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(PedalPainter, AThemeChangeRecoloursTextsAndMenusAtOnce)
+{
+    root->setLanguage(Tarvel::Look::english);
+    select("Global Mode", 0);
+    select("FX Route", 1);
+    root->setColourPalette(Tarvel::Look::black);
+    const auto ink = Tarvel::Look::themeText();
+    for (const char* name : {"labelHelpString", "labelMode", "labelPreset", "labelDry"})
+        EXPECT_TRUE(drawnOnlyIn(label(name), ink)) << name;
+    for (const char* name : {"Global Mode", "FX Route"}) {
+        auto* text = dynamic_cast<juce::Label*>(combo(name).getChildComponent(0));
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_TRUE(drawnOnlyIn(*text, ink)) << name << "'s text";
+    }
+    for (juce::LookAndFeel* lookAndFeel : std::initializer_list<juce::LookAndFeel*>{
+             &root->lookAndFeel1(), &root->lookAndFeel2(), &root->lookAndFeel3(), &root->presetLookAndFeel()}) {
+        EXPECT_EQ(lookAndFeel->findColour(juce::PopupMenu::backgroundColourId), Tarvel::Look::themeBackground());
+        EXPECT_EQ(lookAndFeel->findColour(juce::PopupMenu::textColourId), ink);
+        EXPECT_EQ(lookAndFeel->findColour(juce::PopupMenu::highlightedBackgroundColourId), Tarvel::Look::themePanel());
+        EXPECT_EQ(lookAndFeel->findColour(juce::TooltipWindow::textColourId), ink) << "the value bubble's text";
+    }
+}
+
 TEST_F(PedalPainter, EveryArtworkShapeLoadsAndLandsInItsPlace)
 {
     using namespace Tarvel::Look;

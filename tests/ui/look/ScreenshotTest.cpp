@@ -140,4 +140,18 @@ TEST_F(LookScreens, AboutPage)
     EXPECT_EQ(image.getPixelAt(30, 300), Tarvel::Look::themePanel()) << "the panel";
 }
 
+TEST_F(LookScreens, SpanishPedalAndAboutPage)
+{
+    root().setLanguage(Tarvel::Look::spanish);
+    root().findComboBox("Global Mode")->setSelectedItemIndex(1, juce::sendNotificationSync);
+    root().findComboBox("Channel Mode")->setSelectedItemIndex(2, juce::sendNotificationSync);
+    root().findComboBox("Tails")->setSelectedItemIndex(1, juce::sendNotificationSync);
+    const auto face = shoot("look-pedal-spanish");
+    EXPECT_GT(inkPixels(face, faceArea), 2000);
+
+    Tarvel::Look::openAboutPage(root());
+    const auto about = shoot("look-about-spanish");
+    EXPECT_GT(inkPixels(about, {150, 52, 400, 55}), 1000) << "the title";
+}
+
 } // namespace LookTest

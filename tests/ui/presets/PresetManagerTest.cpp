@@ -272,9 +272,9 @@ TEST_F(PresetManagerTest, MenuShowsSixActionsSeparatorAndTheFolderTree)
     manager().buildPresetMenu();
 
     const auto items = itemsOf(manager().presetMenu());
-    ASSERT_EQ(items.size(), 10u);
-    EXPECT_EQ(std::vector<juce::String>(items.begin(), items.begin() + 7),
-              (std::vector<juce::String>{"Open presets folder...", "Save as default", "Copy", "Paste", "Randomize",
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_EQ(std::vector<juce::String>(items.begin(), items.begin() + 8),
+              (std::vector<juce::String>{"PRESETS:", "Open presets folder...", "Save as default", "Copy", "Paste", "Randomize",
                                          "Save as...", "-"}));
     EXPECT_EQ(items.back(), "Default") << "files after the sub-folders";
     const auto* factory = subMenu(manager().presetMenu(), "Factory");
@@ -291,8 +291,8 @@ TEST_F(PresetManagerTest, MenuShowsSixActionsSeparatorAndTheFolderTree)
     Tarvel::Look::selectLanguage(Tarvel::Look::spanish);
     manager().buildPresetMenu();
     const auto spanish = itemsOf(manager().presetMenu());
-    EXPECT_EQ(std::vector<juce::String>(spanish.begin(), spanish.begin() + 6),
-              (std::vector<juce::String>{"Abrir carpeta de presets...", "Guardar como predeterminado", "Copiar",
+    EXPECT_EQ(std::vector<juce::String>(spanish.begin(), spanish.begin() + 7),
+              (std::vector<juce::String>{"PRESETS:", "Abrir carpeta de presets...", "Guardar como predeterminado", "Copiar",
                                          "Pegar", "Aleatorizar", "Guardar como..."}));
     Tarvel::Look::selectLanguage(Tarvel::Look::english);
 }
