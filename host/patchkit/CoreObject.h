@@ -8,7 +8,7 @@
 //   core.scheduleEvent(Patchkit::TempoEvent{core.currentTime(), bpm}); // audio thread, before process
 //   core.process(in, 2, out, 2, frames, &midiIn, &midiOut);            // audio thread (float or double)
 //   core.setNormalizedParameter(index, v, 0);           // any thread: shadow now, patcher next block
-//   onEventsPending() -> triggerAsyncUpdate(); handleAsyncUpdate() -> core.drainHandlerEvents();
+//   onEventsPending() (audio thread) raises a flag; the message thread polls it -> core.drainHandlerEvents();
 //   core.getState() / core.setState(state);              // main thread (host state)
 //   core.parameterIndexForName("Intensity");             // INVALID_INDEX when unknown
 //
