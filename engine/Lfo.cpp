@@ -389,8 +389,8 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
 {
     beginBlock(frames);
     setEventTime(currentTime());
-    double* out1 = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
-    double* out2 = numOutputs > 1 && outputs[1] != nullptr ? outputs[1] : dummyBuffer.data();
+    double* out1 = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
+    double* out2 = outputOr(outputs, numOutputs, 1, dummyBuffer.data());
     const Index n = frames;
 
     // 1. Free phase.

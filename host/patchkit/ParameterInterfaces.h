@@ -43,7 +43,7 @@ private:
 // Engine-side operations every registered parameter interface offers.
 class ParameterInterfaceBase : public ParameterEventInterface {
 public:
-    explicit ParameterInterfaceBase(Engine& engine, EventHandler* handler) : engine(engine), handler(handler) {}
+    explicit ParameterInterfaceBase(Engine& owner, EventHandler* eventHandler) : engine(owner), handler(eventHandler) {}
 
     // Parameter layout, forwarded to the engine's patcher (value and setter are the interface's own).
     Index parameterCount() const override;
@@ -60,8 +60,8 @@ public:
     virtual void refreshShadowValues() {}
     virtual void storePendingNotification(const ParameterEvent& cause, Index index, ParameterValue value) = 0;
     // Audio thread, each block: queued events into the engine's schedule, times raised to `now`.
-    virtual void moveQueuedEvents(MillisecondTime now) {}
-    virtual void flushPendingNotifications(MillisecondTime now) {}
+    virtual void moveQueuedEvents(MillisecondTime /*now*/) {}
+    virtual void flushPendingNotifications(MillisecondTime /*now*/) {}
     virtual void pushHandlerEvent(const EventVariant& event) = 0;
     virtual void notifyEventsPending() {}
 
@@ -144,7 +144,7 @@ public:
 // destroying it unregisters the interface (its handler is called no more).
 class ParameterInterfaceHandle final : public ParameterEventInterface {
 public:
-    ParameterInterfaceHandle(Engine& engine, std::shared_ptr<ParameterInterfaceBase> impl) : engine(engine), impl(std::move(impl)) {}
+    ParameterInterfaceHandle(Engine& owner, std::shared_ptr<ParameterInterfaceBase> shared) : engine(owner), impl(std::move(shared)) {}
     ParameterInterfaceHandle(const ParameterInterfaceHandle&) = delete;
     ParameterInterfaceHandle& operator=(const ParameterInterfaceHandle&) = delete;
     ~ParameterInterfaceHandle() override;

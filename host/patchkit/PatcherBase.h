@@ -126,6 +126,17 @@ protected:
     virtual void onBang(MessageTag, ObjectId) {}
     virtual void onClock(ClockId, bool /*hasValue*/, ParameterValue) {}
 
+    // A missing input channel reads from `fallback` (a zero buffer); a missing
+    // output channel writes into `fallback` (a scratch buffer nobody reads).
+    static const double* inputOr(ConstSampleArray inputs, Index count, Index i, const double* fallback) noexcept
+    {
+        return i < count && inputs[i] != nullptr ? inputs[i] : fallback;
+    }
+    static double* outputOr(SampleArray outputs, Index count, Index i, double* fallback) noexcept
+    {
+        return i < count && outputs[i] != nullptr ? outputs[i] : fallback;
+    }
+
     // Called at the start of process with the block's frame count.
     void beginBlock(Index frames) noexcept { blockFrames = static_cast<Int>(frames); }
 

@@ -12,7 +12,7 @@ class DisplayNumber {
 public:
     enum class Kind { Number, Toggle };
 
-    explicit DisplayNumber(int displayFormat = 6, Kind kind = Kind::Number) noexcept : format(displayFormat), kind(kind) {}
+    explicit DisplayNumber(int displayFormat = 6, Kind boxKind = Kind::Number) noexcept : format(displayFormat), kind(boxKind) {}
 
     // Returns the stored value (what the owner reports).
     double set(double v) noexcept

@@ -14,8 +14,8 @@ namespace Tarvel {
 
 class RangeMapper {
 public:
-    RangeMapper(double inLow, double inHigh, double outLow, double outHigh, double exponent = 1.0) noexcept
-        : inLow(inLow), inHigh(inHigh), outLow(outLow), outHigh(outHigh), exponent(exponent)
+    RangeMapper(double fromLow, double fromHigh, double toLow, double toHigh, double shape = 1.0) noexcept
+        : inLow(fromLow), inHigh(fromHigh), outLow(toLow), outHigh(toHigh), exponent(shape)
     {
     }
 
@@ -50,7 +50,7 @@ private:
 // target and its second, when present, the ramp time (ms); both are kept.
 class ScaledRamp {
 public:
-    ScaledRamp(RangeMapper mapper, double initialRampMs) : mapper(std::move(mapper)), rampMs(initialRampMs)
+    ScaledRamp(RangeMapper rangeMapper, double initialRampMs) : mapper(std::move(rangeMapper)), rampMs(initialRampMs)
     {
         pair.reserve(2);
     }

@@ -67,8 +67,8 @@ void AnalogDrive::process(Patchkit::ConstSampleArray inputs, Patchkit::Index num
                           Patchkit::Index numOutputs, Patchkit::Index frames)
 {
     beginBlock(frames);
-    const double* in[] = {numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data()};
-    double* out[] = {numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : scratchBuffer.data()};
+    const double* in[] = {inputOr(inputs, numInputs, 0, zeroBuffer.data())};
+    double* out[] = {outputOr(outputs, numOutputs, 0, scratchBuffer.data())};
     stage->process(in, 1, out, 1, frames);
     sampleCount += frames;
 }

@@ -298,8 +298,8 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     beginBlock(n);
     if (n == 0)
         return;
-    const double* x = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
-    double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : scratchBuffer.data();
+    const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
 
     alignment.process(x, cleanSignal, n, alignDelaySamples);
     outputLevelDb.renderDecibelsAsGain(outputGain, n);

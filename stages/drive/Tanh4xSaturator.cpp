@@ -45,8 +45,8 @@ void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index
                               Patchkit::Index numOutputs, Patchkit::Index frames)
 {
     beginBlock(frames);
-    const double* in = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
-    double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : scratchBuffer.data();
+    const double* in = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
 
     for (Patchkit::Index n = 0; n < frames; ++n) {
         const double x0 = in[n];

@@ -14,8 +14,8 @@ void TanhSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index n
                             Patchkit::Index numOutputs, Patchkit::Index frames)
 {
     beginBlock(frames);
-    const double* in = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
-    double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : scratchBuffer.data();
+    const double* in = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
     for (Patchkit::Index i = 0; i < frames; ++i)
         out[i] = std::tanh(in[i]);
     sampleCount += frames;

@@ -128,8 +128,8 @@ void Reverb::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInput
 {
     beginBlock(n);
     setEventTime(currentTime());
-    const double* x = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
-    double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
+    const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    double* out = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
 
     // b2: the input above 340 Hz.
     inputHighPass.process(x, b2, n);

@@ -108,8 +108,8 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
 {
     beginBlock(frames);
     setEventTime(currentTime());
-    const double* x = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
-    double* y = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : scratchBuffer.data();
+    const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    double* y = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
 
     const double msToSamples = sr * 0.001;
     const double delayA = (69.0 - delayOffsetMs) * msToSamples;

@@ -88,8 +88,8 @@ void ReverbTone::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
                          Patchkit::Index numOutputs, Patchkit::Index n)
 {
     beginBlock(n);
-    const double* x = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
-    double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : scratchBuffer.data();
+    const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
 
     blend.perform(blendSignal, n, sampleCount);
     // Working copies of the filters: writes to out cannot touch them, so

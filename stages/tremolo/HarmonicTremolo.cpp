@@ -25,10 +25,10 @@ void HarmonicTremolo::process(ConstSampleArray inputs, Index numInputs, SampleAr
 {
     beginBlock(frames);
     setEventTime(currentTime());
-    const double* x = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
-    const double* m = numInputs > 1 && inputs[1] != nullptr ? inputs[1] : zeroBuffer.data();
-    const double* d = numInputs > 2 && inputs[2] != nullptr ? inputs[2] : zeroBuffer.data();
-    double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
+    const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    const double* m = inputOr(inputs, numInputs, 1, zeroBuffer.data());
+    const double* d = inputOr(inputs, numInputs, 2, zeroBuffer.data());
+    double* out = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
     const Index n = frames;
 
     highSplit.process(x, highLowPassed, n);

@@ -94,9 +94,9 @@ void TremoloContainer::process(ConstSampleArray inputs, Index numInputs, SampleA
 {
     beginBlock(frames);
     setEventTime(currentTime());
-    const double* audio = numInputs > 0 && inputs[0] != nullptr ? inputs[0] : zeroBuffer.data();
-    const double* modulator = numInputs > 1 && inputs[1] != nullptr ? inputs[1] : zeroBuffer.data();
-    double* out = numOutputs > 0 && outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
+    const double* audio = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    const double* modulator = inputOr(inputs, numInputs, 1, zeroBuffer.data());
+    double* out = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
     const Index n = frames;
 
     // Audio plus the gated noise band at its level.
