@@ -34,6 +34,17 @@ const juce::String& idOf(juce::AudioProcessorParameter& parameter)
     return none;
 }
 
+// An optional sign, then a digit or a decimal point and a digit.
+bool startsWithNumber(const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    return juce::CharacterFunctions::isDigit(*p);
+}
+
 } // namespace
 
 clap_id clapIdForParameterId(const juce::String& parameterId)
@@ -120,8 +131,9 @@ bool ClapParameterBridge::textToValue(clap_id id, const char* text, double& out)
         return false;
     auto& parameter = *entries[static_cast<size_t>(index)].parameter;
     const auto typed = juce::String::fromUTF8(text).trim();
-    // JUCE's parsers read a text without a number as 0; a host must hear "not a value".
-    const bool numeric = typed.containsAnyOf("0123456789");
+    // JUCE's parsers read a text that does not start with a number as 0 ("abc5" too);
+    // a host must hear "not a value".
+    const bool numeric = startsWithNumber(typed);
     if (!numeric && !(parameter.isDiscrete() && parameter.getAllValueStrings().contains(typed, true)))
         return false;
     const double v = parameter.getValueForText(typed);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace Patchkit {
 
@@ -59,6 +60,22 @@ bool Engine::acquireWaiting(Holder who, double timeoutSeconds, bool ignoreInstal
         // The audio thread holds the engine for one block at most.
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
+}
+
+bool Engine::acquireForBlock() noexcept
+{
+    if (tryAcquire(Holder::Process))
+        return true;
+    // The main thread holds the engine only for a state read or write (microseconds): wait that
+    // out rather than drop a whole block to silence when a host saves its project while playing.
+    // An installation, or a hold that lasts, still gives a silent block.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+    while (!installLock.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        if (tryAcquire(Holder::Process))
+            return true;
+    }
+    return false;
 }
 
 void Engine::release() noexcept
@@ -219,10 +236,17 @@ void Engine::postEvent(const EventVariant& event)
 
 void Engine::takeInboundEvents(bool applyStatesNow)
 {
-    // A state applied before the first block must not be overwritten by the start-up values
-    // still waiting in the schedule: the start-up is delivered first.
-    if (applyStatesNow && startupPending)
-        processEvents(now);
+    if (applyStatesNow) {
+        // Outside a block, changes already queued by the host or the editor come first, as they
+        // would at the start of the next block: a state read then holds them, and a state applied
+        // now is not overwritten by them afterwards. Likewise the start-up values still waiting
+        // in the schedule are delivered before a state applied ahead of the first block.
+        const size_t scheduledBefore = scheduledEventCount();
+        for (auto* pi : registered)
+            pi->moveQueuedEvents(now);
+        if (startupPending || scheduledEventCount() != scheduledBefore)
+            processEvents(now);
+    }
     EventVariant event;
     while (inbound.try_dequeue(event)) {
         if (applyStatesNow) {
@@ -353,7 +377,7 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
 {
     if (outputs == nullptr)
         numOutputs = 0;
-    if (!tryAcquire(Holder::Process)) {
+    if (!acquireForBlock()) {
         zeroChannels(outputs, 0, numOutputs, frames);
         return false;
     }

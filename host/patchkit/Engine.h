@@ -97,6 +97,7 @@ private:
     enum class Holder : int { Free = 0, Process = 1, Other = 2 };
 
     bool tryAcquire(Holder who) noexcept;
+    bool acquireForBlock() noexcept;
     bool acquireWaiting(Holder who, double timeoutSeconds, bool ignoreInstallLock);
     void release() noexcept;
     // With the engine held: brings the registered list up to date with the kept interfaces.

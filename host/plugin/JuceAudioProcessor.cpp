@@ -354,10 +354,16 @@ void JuceAudioProcessor::onMessageEvent(const MessageEvent& event)
 
 void JuceAudioProcessor::onPresetEvent(const PresetEvent& event)
 {
-    if (event.subType == PresetEvent::ApplyBegin)
+    if (event.subType == PresetEvent::ApplyBegin) {
         presetFlag = true;
-    else if (event.subType == PresetEvent::ApplyEnd)
+    } else if (event.subType == PresetEvent::ApplyEnd) {
         presetFlag = false;
+        // The values of an applied state reach the host parameters as plain sets, which the
+        // host does not hear of; and a state loaded while a block runs is applied only with
+        // the next block, after the host may already have read the old values. Ask it to
+        // read them again now that the state is in.
+        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
+    }
 }
 
 void JuceAudioProcessor::onStartupEvent(const StartupEvent& event)

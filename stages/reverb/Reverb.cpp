@@ -52,6 +52,7 @@ void Reverb::onPrepare(bool)
     noise.prepare(sr, maxBlockFrames);
     noiseGate.prepare(sr, maxBlockFrames);
     noiseLevel.prepare(sr, maxBlockFrames);
+    levelGlide.prepare(sr, maxBlockFrames);
 }
 
 // --- controls ----------------------------------------------------------------
@@ -60,6 +61,8 @@ void Reverb::setReverbLevel(Patchkit::MillisecondTime time, double value)
 {
     setEventTime(time);
     level = value;
+    levelPair.data()[0] = value;
+    levelGlide.setRampSegments(levelPair, sampleCount, sampleOffset);
 }
 
 void Reverb::setDwell(Patchkit::MillisecondTime time, double dwell)
@@ -154,8 +157,15 @@ void Reverb::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInput
     double* toneOut[] = {b3.data()};
     tone->process(toneIn, 1, toneOut, 1, n);
 
-    for (Index i = 0; i < n; ++i)
-        out[i] = (b3[i] * level) * makeup;
+    if (levelGlide.isSteady()) {
+        const double gain = levelGlide.value();
+        for (Index i = 0; i < n; ++i)
+            out[i] = (b3[i] * gain) * makeup;
+    } else {
+        levelGlide.perform(b0, n, sampleCount);
+        for (Index i = 0; i < n; ++i)
+            out[i] = (b3[i] * b0[i]) * makeup;
+    }
     sampleCount += n;
 }
 

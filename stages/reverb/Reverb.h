@@ -2,6 +2,7 @@
 //   input -> high-pass 340 Hz (+ band-limited noise at -45 dB in Original,
 //   gated over 10 ms) -> core "p_obj-118" -> tone stage "Reverb_mode"
 //   -> x "Reverb " level x 1.4125 (+3 dB, once the start-up value has fired)
+//   The level glides to a new setting over 10 ms, so turning the knob does not click.
 //
 // What the top-level patcher calls (audio thread unless noted; each call
 // sets the container's event time first):
@@ -42,6 +43,7 @@ public:
     static constexpr Patchkit::ClockId startupClock = 892732297;
     static constexpr double noiseLevelDb = -45.0;
     static constexpr double noiseGateMs = 10.0;
+    static constexpr double levelGlideMs = 10.0;
 
     // channel 0 is "Reverb" (first channel), 1 is "Reverb[1]".
     explicit Reverb(int channel = 0);
@@ -98,7 +100,9 @@ private:
     RampGenerator noiseGate{0.0, 0.0};
     Patchkit::list gatePair{0.0, noiseGateMs};
     HeldValueSignal noiseLevel{0.0};
-    double level = 0;                  // normalised "Reverb "
+    double level = 0;                  // normalised "Reverb " (the glide's target)
+    RampGenerator levelGlide{levelGlideMs, 0.0};
+    Patchkit::list levelPair{0.0, levelGlideMs};
     Patchkit::list startupList{3.0};   // "loadmess_obj-5": +3 dB
     double startupValue = 0;
     double makeup = 0;                 // silent until the start-up value fired

@@ -2,6 +2,7 @@
 
 #include "host/patchkit/Signals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tarvel {
@@ -115,8 +116,25 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     const double delayA = (69.0 - delayOffsetMs) * msToSamples;
     const double delayB = (50.0 + delayOffsetMs) * msToSamples;
     const double sweptCentreMs = 90.0 + delayOffsetMs;
+
+    // The feedback h moves to its target at no more than its whole range per
+    // glide time, then holds the target exactly.
     const double h = feedbackGain();
-    const double fixedGain = 0.9 * h * 1.1;
+    if (!feedbackPrimed) {
+        feedbackNow = h;
+        feedbackPrimed = true;
+    }
+    Patchkit::Index glideEnd = 0;
+    double feedbackStep = 0.0;
+    bool glideEndsInBlock = true;
+    if (feedbackNow != h) {
+        const double fullRange = dwellToFeedback.map(1.0) - dwellToFeedback.map(0.0);
+        const double maxStep = fullRange / std::max(1.0, feedbackGlideMs * msToSamples);
+        const double remaining = std::max(1.0, std::ceil(std::fabs(h - feedbackNow) / maxStep));
+        feedbackStep = (h - feedbackNow) / remaining;
+        glideEndsInBlock = remaining <= static_cast<double>(frames);
+        glideEnd = glideEndsInBlock ? static_cast<Patchkit::Index>(remaining) : frames;
+    }
 
     // Working copies, so that the indices and the phase stay in registers
     // through the loop; stored back after it.
@@ -125,21 +143,32 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     DelayLine line3 = lines[2];
     const double* const table = sineTable;
     uint32_t phase = sweepPhase;
-    for (Patchkit::Index n = 0; n < frames; ++n) {
-        const double in = x[n]; // before y[n]: the caller may process in place
-        const double m = line2.read(delayA);
-        const double o = line1.read(delayB);
-        y[n] = o + m;
-        const double swept = line3.read((sweepAt(table, phase) - 1.0 + sweptCentreMs) * msToSamples);
-        phase += sweepIncrement;
-        const double g = (swept + m + o) * -0.68;
-        line2.write((g + m) * fixedGain);
-        line3.write((in * 0.9 + swept + g) * 0.75 * 1.1);
-        line1.write((g + o) * fixedGain);
-        line1.step();
-        line2.step();
-        line3.step();
+    // Samples from..to-1 with the fixed lines' gain 0.99 (feedback + step k) for the k-th sample.
+    auto run = [&](Patchkit::Index from, Patchkit::Index to, double feedback, double step) {
+        for (Patchkit::Index n = from; n < to; ++n) {
+            feedback += step;
+            const double fixedGain = 0.9 * feedback * 1.1;
+            const double in = x[n]; // before y[n]: the caller may process in place
+            const double m = line2.read(delayA);
+            const double o = line1.read(delayB);
+            y[n] = o + m;
+            const double swept = line3.read((sweepAt(table, phase) - 1.0 + sweptCentreMs) * msToSamples);
+            phase += sweepIncrement;
+            const double g = (swept + m + o) * -0.68;
+            line2.write((g + m) * fixedGain);
+            line3.write((in * 0.9 + swept + g) * 0.75 * 1.1);
+            line1.write((g + o) * fixedGain);
+            line1.step();
+            line2.step();
+            line3.step();
+        }
+    };
+    if (glideEnd > 0) {
+        run(0, glideEnd, feedbackNow, feedbackStep);
+        feedbackNow = glideEndsInBlock ? h : feedbackNow + feedbackStep * static_cast<double>(glideEnd);
     }
+    if (glideEnd < frames)
+        run(glideEnd, frames, h, 0.0);
     lines[0] = line1;
     lines[1] = line2;
     lines[2] = line3;

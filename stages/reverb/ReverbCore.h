@@ -6,6 +6,8 @@
 //   line2 <- 0.99 h (G + m), line3 <- 0.825 (0.9 x + B + G), line1 <- 0.99 h (G + o)
 // with h = 0.4 + 0.57 a^0.3 from the decay amount a (the normalised Dwell) and
 // b the channel's delay offset. Each line holds 100 ms in a power-of-two buffer.
+// A new h is reached by a linear glide (the whole range in 10 ms, smaller
+// changes sooner), so a Dwell change does not step the circulating tail (a click).
 // The sweep reads the shared sine table ("PatchkitDefaultSinus", 16384
 // entries) that the top-level patcher attaches; without it the sweep rests
 // at its centre line.
@@ -25,6 +27,7 @@ class ReverbCore : public Patchkit::PatcherBase {
 public:
     static constexpr Patchkit::Index lineCount = 3;
     static constexpr Patchkit::Index sineTableLength = 16384;
+    static constexpr double feedbackGlideMs = 10.0;
 
     // channel 0: "gen_11_delay_1".."3", channel 1: "gen_12_delay_1".."3"; indices 2, 3, 4 in both.
     explicit ReverbCore(int channel = 0);
@@ -36,7 +39,8 @@ public:
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
 
-    // Decay amount a, 0..1 (the normalised Dwell); takes effect at the next block.
+    // Decay amount a, 0..1 (the normalised Dwell); from the next block the
+    // feedback glides to it, the whole range in feedbackGlideMs (at once on the first block).
     void setDecay(double amount) noexcept { decay = amount; }
     double decayAmount() const noexcept { return decay; }
     // Feedback gain h of the two fixed lines for the current decay amount.
@@ -80,6 +84,8 @@ private:
     // Dwell 0..1 onto 0.4..0.97 along t^0.3: most of the change in the first half of the knob.
     RangeMapper dwellToFeedback{0.0, 1.0, 0.4, 0.97, 0.3};
     double decay = 0;            // audio thread only: plain double
+    double feedbackNow = 0;      // h in force, gliding towards feedbackGain()
+    bool feedbackPrimed = false; // false until the first block takes h as it is
     double delayOffsetMs = 0;
     Patchkit::SampleIndex sampleCount = 0;
 };

@@ -289,6 +289,8 @@ struct HostCallbacks {
         auto& r = ClapInstance::of(h).hostRecord;
         r.paramRescans++;
         r.lastRescanFlags = flags;
+        if (r.onRescan)
+            r.onRescan(flags);
     }
     static void paramsClear(const clap_host_t*, clap_id, clap_param_clear_flags) {}
     static void paramsRequestFlush(const clap_host_t* h) { ClapInstance::of(h).hostRecord.flushRequests++; }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -91,6 +92,9 @@ struct HostRecord {
     std::atomic<int> paramRescans{0};
     std::atomic<uint32_t> lastRescanFlags{0};
     std::atomic<int> stateDirtyMarks{0};
+    // Called on the main thread at each rescan, as a host reads the values again there.
+    // Set it before the plug-in can ask for one.
+    std::function<void(clap_param_rescan_flags)> onRescan;
     std::atomic<int> latencyChanges{0};
     std::atomic<int> tailChanges{0};
     std::mutex logLock;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace TarvelTest;
@@ -126,4 +127,44 @@ TEST(ReverbCore, WithoutSineTableTheSweepRests)
     const SignalVector out = renderer.render({impulse(9600, 0, 1.0)}, 1, 9600)[0];
     // s = 0: the swept line reads at 89 ms, so the first echo comes at 139 ms.
     EXPECT_NEAR(static_cast<double>(firstNonZero(out)) / 48.0, 139.0, 0.05);
+}
+
+namespace {
+// Largest second difference: near zero for smooth signals, the size of the step at a click.
+double largestSecondDifference(const SignalVector& s, size_t from, size_t to)
+{
+    double largest = 0.0;
+    for (size_t n = std::max<size_t>(from, 2); n < to && n < s.size(); ++n)
+        largest = std::max(largest, std::fabs(s[n] - 2.0 * s[n - 1] + s[n - 2]));
+    return largest;
+}
+} // namespace
+
+TEST(ReverbCore, DwellJumpGlidesInsteadOfStepping)
+{
+    // A full Dwell turn in one event while a tone rings through the network.
+    // The changed feedback reaches the output one line length later; a step
+    // there would be a click many times the tone's own curvature.
+    const SignalVector tone = sine(220.0, 48000.0, 48000, 0.5);
+    const size_t change = 24000, window = 24000 + 9600;
+    struct Row {
+        double from, to;
+    };
+    constexpr Row rows[] = {{0.0, 1.0}, {1.0, 0.0}};
+    for (const Row& row : rows) {
+        double steady = 0.0;
+        for (double decay : {row.from, row.to}) {
+            CoreFixture f;
+            f.core.setDecay(decay);
+            steady = std::max(steady, largestSecondDifference(f.run(tone), change, window));
+        }
+        CoreFixture f;
+        f.core.setDecay(row.from);
+        SignalVector out = f.run(SignalVector(tone.begin(), tone.begin() + change));
+        f.core.setDecay(row.to);
+        const SignalVector rest = f.run(SignalVector(tone.begin() + change, tone.end()));
+        out.insert(out.end(), rest.begin(), rest.end());
+        EXPECT_LT(largestSecondDifference(out, change, window), 2.0 * steady) << row.from << " -> " << row.to;
+        EXPECT_DOUBLE_EQ(f.core.feedbackGain(), row.to == 1.0 ? 0.97 : 0.4);
+    }
 }

@@ -150,3 +150,24 @@ TEST(Reverb, ChannelsDifferByTheirNamesAndDelayOffset)
     const SignalVector in = impulse(9600, 0, 1.0);
     EXPECT_NE(left.run(in), right.run(in));
 }
+
+TEST(Reverb, LevelChangeGlidesOverTenMilliseconds)
+{
+    // The level only scales the wet output, so a container switched from 0 to
+    // 1 mid-tail must equal one held at 1, times a 10 ms linear rise.
+    const SignalVector in = whiteNoise(19200, 8, 0.5);
+    const size_t change = 12800; // a block boundary, with the tail ringing
+    ReverbFixture held, switched;
+    const SignalVector reference = held.run(in);
+    switched.reverb.setReverbLevel(0, 0.0);
+    const SignalVector out = switched.run(in, [&](SampleIndex first) {
+        if (first == static_cast<SampleIndex>(change))
+            switched.reverb.setReverbLevel(switched.engine.now, 1.0);
+    });
+    SignalVector expected = reference;
+    for (size_t n = 0; n < expected.size(); ++n)
+        expected[n] *= n < change ? 0.0 : std::min(1.0, static_cast<double>(n - change) / 480.0);
+    ASSERT_GT(rms(reference, change, change + 480), 1e-3) << "the tail rings through the change";
+    EXPECT_SIGNALS_NEAR(expected, out, 1e-12, "reverb_level_glide");
+    EXPECT_DOUBLE_EQ(switched.reverb.reverbLevel(), 1.0);
+}
