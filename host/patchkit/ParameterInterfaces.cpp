@@ -3,6 +3,7 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Patchkit {
 
@@ -70,18 +71,31 @@ void ParameterInterfaceAsyncImpl::setParameter(Index index, ParameterValue value
     if (index >= shadowCount.load(std::memory_order_acquire))
         return; // nobody owns it: nothing changes
     const ParameterValue constrained = constrainValue(index, value);
-    setShadow(index, constrained);
+    if (isHandlerRestating(index, constrained))
+        return; // the handler passing on what it is being told: no change of its own
     countLocalWrite(index);
+    setShadow(index, constrained);
     toEngine->enqueue(ParameterEvent{index, time, constrained, this, nullptr});
 }
 
 void ParameterInterfaceAsyncImpl::scheduleEvent(const EventVariant& event)
 {
     if (const auto* change = std::get_if<ParameterEvent>(&event)) {
-        setShadow(change->index, change->value);
         countLocalWrite(change->index);
+        setShadow(change->index, change->value);
     }
     toEngine->enqueue(event);
+}
+
+bool ParameterInterfaceAsyncImpl::isHandlerRestating(Index index, ParameterValue value) const noexcept
+{
+    if (handlerThread.load(std::memory_order_acquire) != std::this_thread::get_id()
+        || handlerIndex.load(std::memory_order_acquire) != index)
+        return false;
+    // The handler may pass the value on through a host parameter's single-precision
+    // normalised form, so the restated value is the notified one only to that precision.
+    constexpr ParameterValue kNormalisedTolerance = 1.0e-6;
+    return std::abs(toNormalized(index, value) - toNormalized(index, handlerValue)) <= kNormalisedTolerance;
 }
 
 void ParameterInterfaceAsyncImpl::countLocalWrite(Index index) noexcept
@@ -169,17 +183,28 @@ void ParameterInterfaceAsyncImpl::drainHandlerEvents()
         return;
     EventVariant event;
     while (toHandler->tryDequeue(event)) {
-        if (const auto* change = std::get_if<ParameterEvent>(&event)) {
+        const auto* change = std::get_if<ParameterEvent>(&event);
+        if (change != nullptr && change->index < shadowCount.load(std::memory_order_acquire)) {
             // A notification from before the latest change made here (start-up values, or
             // the echo of an earlier change of ours, still in the queue) would put the old
             // value back over the newer one.
+            // Read before the write count: a change made after this read raised the count
+            // first, so it is either seen below or makes the replace fail.
+            const ParameterValue before = shadows[change->index].load();
             if (isOlderThanLocalWrite(*change))
                 continue;
             // The patcher's echo of the latest change made through this interface is no news to its handler.
-            if (change->source == this && change->index < shadowCount.load(std::memory_order_acquire)
-                && shadows[change->index].load() == change->value)
+            if (change->source == this && before == change->value)
                 continue;
-            setShadow(change->index, change->value);
+            // Another thread wrote the value meanwhile: its change is the newer one.
+            if (!shadows[change->index].replace(before, change->value))
+                continue;
+            handlerValue = change->value;
+            handlerThread.store(std::this_thread::get_id(), std::memory_order_release);
+            handlerIndex.store(change->index, std::memory_order_release);
+            dispatchToHandler(*handler, event);
+            handlerIndex.store(INVALID_INDEX, std::memory_order_release);
+            continue;
         }
         dispatchToHandler(*handler, event);
     }

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace Patchkit {
@@ -30,11 +31,17 @@ public:
     virtual void scheduleEvent(const EventVariant& event) = 0;
 };
 
-// A parameter value shared between threads (relaxed: each value stands alone).
+// A parameter value shared between threads. A store publishes the write count
+// raised before it (see ParameterInterfaceAsyncImpl::setParameter).
 class AtomicShadowValue {
 public:
-    double load() const noexcept { return value.load(std::memory_order_relaxed); }
-    void store(double v) noexcept { value.store(v, std::memory_order_relaxed); }
+    double load() const noexcept { return value.load(std::memory_order_acquire); }
+    void store(double v) noexcept { value.store(v, std::memory_order_release); }
+    // Stores v only while the value is still expected; false when another thread wrote meanwhile.
+    bool replace(double expected, double v) noexcept
+    {
+        return value.compare_exchange_strong(expected, v, std::memory_order_acq_rel, std::memory_order_acquire);
+    }
 
 private:
     std::atomic<double> value{0.0};
@@ -110,6 +117,8 @@ private:
     // the event was produced: the event is older than the shadow and must not undo it.
     bool isOlderThanLocalWrite(const ParameterEvent& change) const noexcept;
     void countLocalWrite(Index index) noexcept;
+    // The handler, while it is told of a change, setting that same value again.
+    bool isHandlerRestating(Index index, ParameterValue value) const noexcept;
 
     std::unique_ptr<EventQueue> toEngine;
     std::unique_ptr<EventQueue> toHandler;
@@ -120,6 +129,11 @@ private:
     std::unique_ptr<std::atomic<uint32_t>[]> writesTaken;
     std::unique_ptr<std::atomic<MillisecondTime>[]> lastTakenAt;
     std::atomic<Index> shadowCount{0};
+    // The parameter whose change the handler is being told of, and on which thread
+    // (INVALID_INDEX outside drainHandlerEvents); the value is read on that thread only.
+    std::atomic<Index> handlerIndex{INVALID_INDEX};
+    std::atomic<std::thread::id> handlerThread{};
+    ParameterValue handlerValue = 0;
     std::vector<PendingNotification> pending; // engine thread only
     MillisecondTime lastFlush = -1.0;         // engine thread only
     bool eventsPending = false;               // engine thread only

@@ -112,6 +112,59 @@ TEST_F(CoreFixture, NotificationsWithin15msAreCoalesced)
     EXPECT_EQ(handler.parameters.back().value, 19);
 }
 
+// A handler that, like the plug-in's processor, sets the value it is told of on its
+// host parameter, which writes it back when it differs from the shadow. Meanwhile
+// the audio thread takes a change of the same parameter from the host.
+TEST(ParameterInterfaceHandlerThread, ANotificationDoesNotUndoAChangeMadeMeanwhileOnAnotherThread)
+{
+    struct RestatingHandler : RecordingHandler {
+        CoreObject* core = nullptr;
+        double meanwhile = 0;
+        void onParameterEvent(const ParameterEvent& e) override
+        {
+            RecordingHandler::onParameterEvent(e);
+            if (core == nullptr)
+                return;
+            std::thread([&] {
+                core->setParameter(e.index, meanwhile, 0);
+                runBlock(core->engine(), 48); // taken by the engine at once
+            }).join();
+            if (core->parameterValue(e.index) != e.value)
+                core->setParameter(e.index, e.value, 0);
+        }
+    };
+    for (const double meanwhile : {55.0, 0.0}) {
+        SCOPED_TRACE(meanwhile);
+        RestatingHandler handler;
+        CoreObject core(&handler);
+        handler.core = &core;
+        handler.meanwhile = meanwhile;
+        auto p = makePatcher<RecordingPatcher>(2);
+        auto* patcher = static_cast<RecordingPatcher*>(p.get());
+        ASSERT_TRUE(core.installPatcher(std::move(p)));
+        ASSERT_TRUE(core.prepare(48000, 48));
+        for (int i = 0; i < 20; ++i)
+            runBlock(core.engine(), 48);
+        handler.core = nullptr; // start-up notices pass untouched
+        core.drainHandlerEvents();
+        handler.core = &core;
+        handler.parameters.clear();
+
+        core.engine().scheduleParameterChange(1, 41, 0); // made by the patcher itself
+        for (int i = 0; i < 20; ++i)
+            runBlock(core.engine(), 48);
+        core.drainHandlerEvents();
+        ASSERT_EQ(handler.parameters.size(), 1u);
+        EXPECT_EQ(handler.parameters[0].value, 41);
+        handler.core = nullptr;
+        for (int i = 0; i < 20; ++i)
+            runBlock(core.engine(), 48);
+        core.drainHandlerEvents();
+        EXPECT_EQ(core.parameterValue(1), meanwhile);
+        EXPECT_EQ(patcher->values[1], meanwhile);
+    }
+}
+
 TEST(ParameterInterfaceSync, HandlerIsCalledAtOnceDuringAState)
 {
     RecordingHandler handler;
