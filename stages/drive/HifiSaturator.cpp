@@ -2,6 +2,7 @@
 
 #include "drive/HifiCoefficients.h"
 #include "host/patchkit/Signals.h"
+#include "blocks/Tanh.h"
 
 #include <cmath>
 
@@ -167,7 +168,7 @@ double HifiSaturator::processSample(double x) noexcept
     input.write(5.0 * x);
     gather(input, recent);
     for (Patchkit::Index k = 0; k < hifiOversampling; ++k)
-        histories[k].write(std::tanh(dot13(phaseTaps[k].data(), recent)));
+        histories[k].write(tanhViaExp(dot13(phaseTaps[k].data(), recent)));
 
     // Stream k meets the coefficients of phase 4 - k on the way down.
     double partial[hifiOversampling];
@@ -193,7 +194,7 @@ double HifiSaturator::processSampleChecked(double x) noexcept
         double u = 0.0;
         for (Patchkit::Index i = 0; static_cast<double>(i) < tapsPerPhase; ++i)
             u += coefficient(hifiOversampling * i + k) * input.readAt(i);
-        histories[k].write(std::tanh(u));
+        histories[k].write(tanhViaExp(u));
     }
     double y = 0.0;
     for (Patchkit::Index i = 0; static_cast<double>(i) < tapsPerPhase; ++i)

@@ -1,5 +1,7 @@
 #include "drive/Tanh4xSaturator.h"
 
+#include "blocks/Tanh.h"
+
 #include <cmath>
 
 namespace Tarvel {
@@ -60,9 +62,9 @@ void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index
         const double atThreeQuarters = c3 * (0.75 * 0.5625) + c2 * 0.5625 + c1 * 0.75 + x2;
         const double atQuarter = c3 * (0.25 * 0.0625) + c2 * 0.0625 + c1 * 0.25 + x2;
 
-        const double half = std::tanh(atHalf);
-        const double threeQuarters = std::tanh(atThreeQuarters);
-        const double full = std::tanh(x1);
+        const double half = tanhViaExp(atHalf);
+        const double threeQuarters = tanhViaExp(atThreeQuarters);
+        const double full = tanhViaExp(x1);
 
         // Each stream read back to the instant 0.75 samples before x2, where
         // the previous step's quarter-point value also lies.
@@ -77,7 +79,7 @@ void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index
         blockerOut = blocked;
         out[n] = blocked;
 
-        quarterValue = std::tanh(atQuarter);
+        quarterValue = tanhViaExp(atQuarter);
         input.push(x0);
         halfStream.push(half);
         threeQuarterStream.push(threeQuarters);

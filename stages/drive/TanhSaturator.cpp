@@ -1,5 +1,7 @@
 #include "drive/TanhSaturator.h"
 
+#include "blocks/Tanh.h"
+
 #include <cmath>
 
 namespace Tarvel {
@@ -17,7 +19,7 @@ void TanhSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index n
     const double* in = inputOr(inputs, numInputs, 0, zeroBuffer.data());
     double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
     for (Patchkit::Index i = 0; i < frames; ++i)
-        out[i] = std::tanh(in[i]);
+        out[i] = tanhViaExp(in[i]);
     sampleCount += frames;
 }
 

@@ -63,13 +63,14 @@ TEST(TanhSaturator, FollowsTheCurveAndIsOdd)
     TanhSaturator saturator;
     TestEngine engine;
     installAndPrepare(saturator, engine, setup44);
-    const SignalVector in{0.0, 0.3, -0.3, 2.0, -2.0, 40.0, -40.0};
+    const SignalVector in{0.0, 0.3, -0.3, 2.0, -2.0, 40.0, -40.0, 1e-9, 19.9, 1e300, -1e300};
     const SignalVector out = run(saturator, in);
     for (size_t i = 0; i < in.size(); ++i)
-        EXPECT_DOUBLE_EQ(out[i], std::tanh(in[i])) << "input " << in[i];
+        EXPECT_NEAR(out[i], std::tanh(in[i]), 2.3e-16) << "input " << in[i];
     EXPECT_EQ(out[0], 0.0);
     EXPECT_EQ(out[5], 1.0);
     EXPECT_EQ(out[3], -out[4]);
+    EXPECT_EQ(out[10], -1.0);
 }
 
 TEST(Tanh4xSaturator, ConstantSettlesToTanhThenDecaysThroughTheBlocker)
