@@ -1,5 +1,6 @@
 #include "TremoloContainer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tarvel {
@@ -99,12 +100,19 @@ void TremoloContainer::process(ConstSampleArray inputs, Index numInputs, SampleA
     double* out = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
     const Index n = frames;
 
-    // Audio plus the gated noise band at its level.
-    noise.process(b0, n);
+    // Audio plus the gated noise band at its level. A closed gate adds exact
+    // zeros, so the generator rests while it stays closed.
+    const bool gateClosed = noiseGateRamp.isSteady() && noiseGateRamp.value() == 0.0;
     performRamp(noiseGateRamp, b1, n);
-    noiseLevel.renderDecibelsAsGain(b2, n);
-    for (Index i = 0; i < n; ++i)
-        b2[i] = audio[i] + b0[i] * b1[i] * b2[i];
+    if (gateClosed) {
+        noiseLevel.reset();
+        std::copy_n(audio, n, b2.data());
+    } else {
+        noise.process(b0, n);
+        noiseLevel.renderDecibelsAsGain(b2, n);
+        for (Index i = 0; i < n; ++i)
+            b2[i] = audio[i] + b0[i] * b1[i] * b2[i];
+    }
 
     performRamp(volumeRamp, b0, n);
     const bool steadyIntensity = intensityRamp.isSteady();
