@@ -75,6 +75,15 @@ public:
         lp2000c = d;
     }
 
+    // Adds the band times gate[i] times gain[i] to io[i]: the containers'
+    // noise floor. scratch receives the band.
+    void addGated(double* io, const double* gate, const double* gain, double* scratch, Index n) noexcept
+    {
+        process(scratch, n);
+        for (Index i = 0; i < n; ++i)
+            io[i] += scratch[i] * gate[i] * gain[i];
+    }
+
     Xoshiro256Plus& rng() noexcept { return generator; }
 
 private:

@@ -144,10 +144,8 @@ void Reverb::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInput
     if (gateClosed) {
         noiseLevel.reset();
     } else {
-        noise.process(b3, n);
         noiseLevel.renderDecibelsAsGain(b0, n);
-        for (Index i = 0; i < n; ++i)
-            b2[i] += b3[i] * b1[i] * b0[i];
+        noise.addGated(b2, b1, b0, b3, n);
     }
 
     const double* coreIn[] = {b2.data()};

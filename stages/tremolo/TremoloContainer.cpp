@@ -104,14 +104,12 @@ void TremoloContainer::process(ConstSampleArray inputs, Index numInputs, SampleA
     // zeros, so the generator rests while it stays closed.
     const bool gateClosed = noiseGateRamp.isSteady() && noiseGateRamp.value() == 0.0;
     performRamp(noiseGateRamp, b1, n);
+    std::copy_n(audio, n, b2.data());
     if (gateClosed) {
         noiseLevel.reset();
-        std::copy_n(audio, n, b2.data());
     } else {
-        noise.process(b0, n);
-        noiseLevel.renderDecibelsAsGain(b2, n);
-        for (Index i = 0; i < n; ++i)
-            b2[i] = audio[i] + b0[i] * b1[i] * b2[i];
+        noiseLevel.renderDecibelsAsGain(b3, n);
+        noise.addGated(b2, b1, b3, b0, n);
     }
 
     performRamp(volumeRamp, b0, n);
