@@ -3,6 +3,9 @@
 #pragma once
 
 #include "ClapHost.h"
+#if !defined(_WIN32)
+#include "TemporaryUserFolders.h"
+#endif
 #include "host/patchkit/Types.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +28,8 @@ inline void isolateUserFolders()
     // tree (the toolchain's emulator): its AppData is the per-user folder.
 #else
     // Removed when the test program ends.
-    struct TemporaryHome {
-        std::filesystem::path path;
-        ~TemporaryHome()
-        {
-            std::error_code ignored;
-            if (!path.empty())
-                std::filesystem::remove_all(path, ignored);
-        }
-    };
-    static TemporaryHome home;
-    if (home.path.empty()) {
-        char pattern[] = "/tmp/tarvel-plugin-tests-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr) << "no temporary folder for the user folders";
-        home.path = dir;
-        std::filesystem::create_directories(home.path / ".config");
-        setenv("HOME", home.path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home.path / ".config").c_str(), 1);
-    }
+    static const TarvelHost::TemporaryUserFolders folders("tarvel-plugin-tests");
+    ASSERT_TRUE(folders.ok()) << "no temporary folder for the user folders";
 #endif
 }
 

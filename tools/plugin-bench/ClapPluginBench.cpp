@@ -8,13 +8,13 @@
 // folder on first load, so the benchmark points HOME and XDG_CONFIG_HOME at a
 // temporary folder first. TARVEL_PLUGIN overrides the plug-in's path.
 #include "ClapHost.h"
+#include "TemporaryUserFolders.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -116,35 +116,11 @@ BENCHMARK(BM_Plugin)
     ->ArgsProduct({{StartPreset, Original, StereoParallel, StereoTremoloReverb, StereoReverbTremolo, Disengaged},
                    {32, 128, 512, 2048}});
 
-// The user folders the plug-in may write to, in a temporary folder removed at exit.
-class TemporaryUserFolders {
-public:
-    TemporaryUserFolders()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            return;
-        folder = pattern;
-        setenv("HOME", folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
-    }
-    ~TemporaryUserFolders()
-    {
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
-    }
-    bool ok() const { return !folder.empty(); }
-
-private:
-    std::filesystem::path folder;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    TemporaryUserFolders userFolders;
+    const TarvelHost::TemporaryUserFolders userFolders("tarvel-bench");
     if (!userFolders.ok()) {
         std::fprintf(stderr, "tarvel_plugin_bench: cannot make a temporary folder\n");
         return 1;

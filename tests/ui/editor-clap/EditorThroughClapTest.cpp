@@ -4,6 +4,7 @@
 // and looks at the embedded window: its size, a host resize, close and
 // reopen. A screenshot goes to the artefacts folder for a person to look at.
 #include "ClapHost.h"
+#include "TemporaryUserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,11 +249,8 @@ protected:
         ASSERT_NE(display, nullptr) << "cannot open the X display";
 
         // The plug-in's settings, presets and manuals go to a fresh folder.
-        home = fs::temp_directory_path() / ("tarvel-gui-" + std::to_string(::getpid()));
-        fs::remove_all(home);
-        fs::create_directories(home / "config");
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        userFolders.emplace("tarvel-gui");
+        ASSERT_TRUE(userFolders->ok()) << "no temporary folder for the user folders";
         ::setenv("LANG", "en_US.UTF-8", 1);
 
         std::string error;
@@ -277,8 +276,7 @@ protected:
             XDestroyWindow(display, hostWindow);
         if (display != nullptr)
             XCloseDisplay(display);
-        if (!home.empty())
-            fs::remove_all(home);
+        userFolders.reset();
     }
 
     // A top-level window of the host's, mapped and waited for.
@@ -327,7 +325,7 @@ protected:
         XSync(display, False);
     }
 
-    fs::path home;
+    std::optional<TarvelHost::TemporaryUserFolders> userFolders;
     Display* display = nullptr;
     Window hostWindow = 0;
     GuiHost guiHost;
