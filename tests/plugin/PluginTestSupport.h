@@ -6,10 +6,13 @@
 #if !defined(_WIN32)
 #include "TemporaryUserFolders.h"
 #endif
+#include "AllocationCounter.h"
 #include "host/patchkit/Types.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -79,6 +82,13 @@ protected:
         ASSERT_TRUE(plugin().startProcessing());
     }
 
+    // Heap allocations on this thread during 300 blocks of steady processing
+    // (the transport playing, the blocks' host changes taken from `changes` in
+    // turn), after 50 blocks and a main-thread pump of warm-up in which
+    // first-use set-up may allocate.
+    std::size_t allocationsWhileProcessing(uint32_t frames, float level,
+                                           const std::vector<std::vector<TarvelHost::ParamChange>>& changes);
+
     Loaded loaded;
 };
 
@@ -92,5 +102,26 @@ struct StereoBlock {
     std::vector<float> left, right;
     float* pointers[2];
 };
+
+inline std::size_t PluginInstanceTest::allocationsWhileProcessing(
+    uint32_t frames, float level, const std::vector<std::vector<TarvelHost::ParamChange>>& changes)
+{
+    StereoBlock in(frames, level), out(frames);
+    TarvelHost::TransportState transport;
+    transport.playing = true;
+    std::size_t next = 0;
+    auto run = [&](int blocks) {
+        for (int i = 0; i < blocks; ++i) {
+            const auto clap = transport.toClap();
+            plugin().process(in.channels(), 2, out.channels(), 2, frames, changes[next++ % changes.size()], &clap);
+            transport.advance(frames, 48000.0);
+        }
+    };
+    run(50);
+    plugin().pumpFor(std::chrono::milliseconds(10));
+    CountAllocations counter;
+    run(300);
+    return counter.count();
+}
 
 } // namespace PluginTests

@@ -239,26 +239,13 @@ TEST_F(TarvelPlugin, SteadyProcessingAllocatesNothing)
     if (!PluginTests::allocationCountingAvailable())
         GTEST_SKIP() << "allocation counting is off in this build";
     startAudio();
-    PluginTests::StereoBlock in(frames, 0.1f), out(frames);
-    TarvelHost::TransportState transport;
-    transport.playing = true;
-    const std::vector<ParamChange> changes[] = {
-        {{Patchkit::tagHash("Intensity"), 0.25, 0}},
-        {{Patchkit::tagHash("Speed"), 0.75, 3}, {Patchkit::tagHash("Dwell"), 0.5, 9}},
-        {},
-    };
-    auto run = [&](int blocks) {
-        for (int i = 0; i < blocks; ++i) {
-            const auto clap = transport.toClap();
-            plugin().process(in.channels(), 2, out.channels(), 2, frames, changes[i % 3], &clap);
-            transport.advance(frames, 48000.0);
-        }
-    };
-    run(50); // warm-up: first-use setup may allocate
-    plugin().pumpFor(std::chrono::milliseconds(10));
-    PluginTests::CountAllocations counter;
-    run(300);
-    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(allocationsWhileProcessing(frames, 0.1f,
+                                         {
+                                             {{Patchkit::tagHash("Intensity"), 0.25, 0}},
+                                             {{Patchkit::tagHash("Speed"), 0.75, 3}, {Patchkit::tagHash("Dwell"), 0.5, 9}},
+                                             {},
+                                         }),
+              0u);
 }
 
 TEST_F(TarvelPlugin, TransportVariantsKeepTheAudioFinite)

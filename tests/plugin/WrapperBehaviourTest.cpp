@@ -114,21 +114,8 @@ TEST_F(Wrapper, SteadyProcessingAllocatesNothing)
     if (!PluginTests::allocationCountingAvailable())
         GTEST_SKIP() << "allocation counting is off in this build";
     startAudio();
-    PluginTests::StereoBlock in(frames, 0.5f), out(frames);
-    TarvelHost::TransportState transport;
-    transport.playing = true;
-    const std::vector<ParamChange> changes[] = {{{gainId, 0.25, 0}}, {{gainId, 0.75, 3}, {followerId, 0.5, 9}}, {}};
-    auto run = [&](int blocks) {
-        for (int i = 0; i < blocks; ++i) {
-            const auto clap = transport.toClap();
-            plugin().process(in.channels(), 2, out.channels(), 2, frames, changes[i % 3], &clap);
-            transport.advance(frames, 48000.0);
-        }
-    };
-    run(20); // warm-up: first-use setup may allocate
-    PluginTests::CountAllocations counter;
-    run(300);
-    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(allocationsWhileProcessing(frames, 0.5f, {{{gainId, 0.25, 0}}, {{gainId, 0.75, 3}, {followerId, 0.5, 9}}, {}}),
+              0u);
 }
 
 TEST_F(Wrapper, FlushAppliesHostChangesWhileNotProcessing)
