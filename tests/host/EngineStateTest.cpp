@@ -1,9 +1,9 @@
 #include "host/TestPatchers.h"
+#include "support/LoopingThread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 using namespace Patchkit;
 using namespace PatchkitTest;
@@ -82,11 +82,7 @@ TEST(EngineState, StateLoadWhileProcessingNeitherRacesNorLoses)
     core.installPatcher(std::move(p));
     core.prepare(48000, 32);
 
-    std::atomic<bool> running{true};
-    std::thread audio([&] {
-        while (running.load())
-            runBlock(core.engine(), 32);
-    });
+    TestSupport::LoopingThread audio([&] { runBlock(core.engine(), 32); });
     for (int i = 1; i <= 300; ++i) {
         core.setState(stateWith(i % 97, 100 - i % 100));
         if (i % 3 == 0) {
@@ -97,8 +93,7 @@ TEST(EngineState, StateLoadWhileProcessingNeitherRacesNorLoses)
         }
     }
     core.setState(stateWith(55.5, 5));
-    running.store(false);
-    audio.join();
+    audio.stop();
     EXPECT_EQ(patcher->overlaps.load(), 0);
     EXPECT_EQ(*core.getState()->subState("p0").findNumber("value"), 55.5);
     EXPECT_EQ(patcher->setStateCalls, 301);

@@ -1,8 +1,8 @@
 #include "host/TestPatchers.h"
+#include "support/LoopingThread.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 using namespace Patchkit;
@@ -208,11 +208,7 @@ TEST(ParameterQueue, ManyThreadsSetParametersWhileProcessing)
     core.installPatcher(std::move(p));
     core.prepare(48000, 32);
 
-    std::atomic<bool> running{true};
-    std::thread audio([&] {
-        while (running.load())
-            runBlock(core.engine(), 32);
-    });
+    TestSupport::LoopingThread audio([&] { runBlock(core.engine(), 32); });
     constexpr int kThreads = 4;
     constexpr int kChanges = 2000;
     std::vector<std::thread> producers;
@@ -224,17 +220,13 @@ TEST(ParameterQueue, ManyThreadsSetParametersWhileProcessing)
             }
             core.setParameter(static_cast<Index>(t), 77 + t, 0);
         });
-    std::thread message([&] {
-        while (running.load())
-            core.drainHandlerEvents();
-    });
+    TestSupport::LoopingThread message([&] { core.drainHandlerEvents(); });
     for (auto& th : producers)
         th.join();
     // Let the audio thread take the rest, then stop it and look at the patcher.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    running.store(false);
-    audio.join();
-    message.join();
+    audio.stop();
+    message.stop();
     for (int i = 0; i < 40; ++i)
         runBlock(core.engine(), 32);
     core.drainHandlerEvents();

@@ -1,12 +1,11 @@
 #include "ProcessorTestSupport.h"
+#include "support/LoopingThread.h"
 
 #include "ParameterTable.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <random>
-#include <thread>
 
 using namespace ProcessorTest;
 
@@ -198,22 +197,18 @@ TEST_F(StateFixture, FuzzedBlobsNeverCrashAndFailCleanly)
 
 TEST_F(StateFixture, LoadingWhileTheAudioThreadRunsKeepsTheLastState)
 {
-    std::atomic<bool> running{ true };
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 64);
-        juce::MidiBuffer midi;
-        while (running.load()) {
-            buffer.clear();
-            p->processBlock(buffer, midi);
-        }
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    TestSupport::LoopingThread audio([&] {
+        buffer.clear();
+        p->processBlock(buffer, midi);
     });
     for (int i = 60; i <= 100; ++i) {
         const std::string blob = withNul(R"({"Intensity":{"value":)" + std::to_string(i) + "}}");
         ASSERT_TRUE(load(*p, blob));
         (void) stateOf(*p);
     }
-    running = false;
-    audio.join();
+    audio.stop();
     const auto json = nlohmann::json::parse(textOf(stateOf(*p)).c_str());
     EXPECT_EQ(json.at("Intensity").at("value"), 100.0);
 }
