@@ -244,9 +244,10 @@ void editorLookAndFeelBase::drawLever(juce::Graphics& g, juce::Button& button, b
     g.setColour(Tarvel::Look::themeLeverTrack());
     g.fillRoundedRectangle(slot, slot.getWidth() * 0.5f);
 
-    // The handle sits at the top when the lever is on.
+    // Off (0) is the mode printed above the lever (HARM, BRIGHT): the handle
+    // points up; on (1) is the mode printed below it (CLASSIC, DARK).
     const float handleSize = area.getWidth() - 2.0f;
-    const float handleY = button.getToggleState() ? area.getY() + 1.0f : area.getBottom() - handleSize - 1.0f;
+    const float handleY = button.getToggleState() ? area.getBottom() - handleSize - 1.0f : area.getY() + 1.0f;
     const auto handle = juce::Rectangle<float>(area.getCentreX() - handleSize * 0.5f, handleY, handleSize, handleSize);
     g.setColour(Tarvel::Look::themeLeverHandle().brighter(isHighlighted ? 0.1f : 0.0f));
     g.fillEllipse(handle);

@@ -55,7 +55,7 @@ protected:
     void drawNamedButton(juce::Graphics&, juce::Button&, const juce::String& text, float fontHeight,
                          bool isHighlighted, bool isDown);
     void drawKnob(juce::Graphics&, juce::Rectangle<float> bounds, float angle, float alpha);
-    // The mode lever: a slot with a handle up (on) or down (off).
+    // The mode lever: a slot with the handle up (off) or down (on).
     void drawLever(juce::Graphics&, juce::Button&, bool isHighlighted);
     // The stomp switch with its status lamp (lit while the effect runs).
     void drawFootswitch(juce::Graphics&, juce::Button&, bool isHighlighted, bool isDown);

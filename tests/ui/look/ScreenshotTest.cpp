@@ -102,6 +102,22 @@ protected:
 
 const juce::Rectangle<int> faceArea{14, 41, 672, 468}; // inside the outline
 
+// The mean height of the handle's pixels (the handle colour) inside area;
+// -1 when none is there.
+double handleHeight(const juce::Image& image, juce::Rectangle<int> area)
+{
+    const auto handle = Tarvel::Look::themeLeverHandle();
+    double sum = 0.0;
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt(x, y) == handle) {
+                sum += y;
+                ++count;
+            }
+    return count > 0 ? sum / count : -1.0;
+}
+
 } // namespace
 
 TEST_F(LookScreens, PedalInEachTheme)
@@ -129,6 +145,27 @@ TEST_F(LookScreens, SyncMarkingAndSplash)
     session.splashState = {true, 1.0f, 100};
     const auto image = shoot("look-splash");
     EXPECT_GT(inkPixels(image, {235, 313, 230, 190}), 500) << "the logo and its caption";
+}
+
+// HARM and BRIGHT are printed above the levers, CLASSIC and DARK below, and
+// 0 is harmonic and bright: the handle points at the mode it selects.
+TEST_F(LookScreens, LeversPointAtTheirMode)
+{
+    for (const char* lever : {"Tremolo Mode", "Reverb Mode"}) {
+        const auto bounds = root().findControl(lever)->getBounds();
+        for (const int value : {0, 1}) {
+            SCOPED_TRACE(juce::String(lever) + " " + juce::String(value));
+            processor.hostSets(processor.indexOf(lever), (float) value);
+            const auto image = shoot("look-lever-" + juce::String(lever).replaceCharacter(' ', '-').toLowerCase()
+                                     + "-" + juce::String(value));
+            const double height = handleHeight(image, bounds);
+            ASSERT_GE(height, 0.0) << "the handle drew";
+            if (value == 0)
+                EXPECT_LT(height, bounds.getCentreY() - 5) << "up: HARM / BRIGHT";
+            else
+                EXPECT_GT(height, bounds.getCentreY() + 5) << "down: CLASSIC / DARK";
+        }
+    }
 }
 
 TEST_F(LookScreens, AboutPage)
