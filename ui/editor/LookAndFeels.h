@@ -77,4 +77,12 @@ public:
         popupMenuFontHeight = 17.0f;
         namedButtonFontHeight = 15.0f;
     }
+
+    // The preset bar's buttons always show their name: the preset name
+    // button may be named like a lever, a footswitch or an icon.
+    void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown) override
+    {
+        const auto text = button.getName().isNotEmpty() ? button.getName() : button.getButtonText();
+        drawNamedButton(g, button, text, namedButtonFontHeight, isHighlighted, isDown);
+    }
 };

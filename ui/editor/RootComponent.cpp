@@ -275,12 +275,8 @@ void RootComponent::mouseEnter(const juce::MouseEvent& event)
 
 juce::Component* RootComponent::findControl(const juce::String& name) const
 {
-    // The preset name button carries the preset's name, which may be any
-    // control's name too; it is reached through presetNameButton() only.
-    for (auto* child : getChildren())
-        if (child != presetName.get() && child->getName() == name)
-            return child;
-    return nullptr;
+    // The preset name button is reached through presetNameButton() only.
+    return Tarvel::Presets::findControlByName(*this, name, presetName.get());
 }
 
 juce::Label* RootComponent::aboutLabel(int index) const

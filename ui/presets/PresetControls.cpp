@@ -3,30 +3,26 @@
 #include <cmath>
 
 namespace Tarvel::Presets {
-namespace {
 
-// Direct children first: the controls sit right under the root component.
-juce::Component* findByName(juce::Component& parent, const juce::String& name)
+juce::Component* findControlByName(const juce::Component& face, const juce::String& name,
+                                   const juce::Component* presetNameButton)
 {
-    for (auto* child : parent.getChildren())
-        if (child->getName() == name)
+    if (name.isEmpty())
+        return nullptr;
+    for (auto* child : face.getChildren())
+        if (child != presetNameButton && child->getName() == name)
             return child;
-    for (auto* child : parent.getChildren())
-        if (auto* found = findByName(*child, name))
-            return found;
     return nullptr;
 }
 
-} // namespace
-
-ComponentPresetControls::ComponentPresetControls(juce::Component& rootComponent, juce::Component& nameButton)
-    : root(rootComponent), presetNameButton(nameButton)
+ComponentPresetControls::ComponentPresetControls(juce::Component& face, juce::Component& nameButton)
+    : root(face), presetNameButton(nameButton)
 {
 }
 
 juce::Component* ComponentPresetControls::find(const juce::String& name) const
 {
-    return name.isEmpty() ? nullptr : findByName(root, name);
+    return findControlByName(root, name, &presetNameButton);
 }
 
 double ComponentPresetControls::controlValue(const juce::String& name) const

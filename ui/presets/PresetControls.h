@@ -24,13 +24,20 @@ public:
     virtual void showPresetName(const juce::String& name) = 0;
 };
 
-// PresetControls over the children of a component, found by component name
-// (sliders, buttons, combo boxes at any depth). The preset name button is
-// drawn from its component name, so showing a name renames it.
+// The editor's one way of finding a control: the direct child of face with
+// that component name, never the preset name button, whose name is the
+// current preset's and so may be any control's name too ("Phase", "Dry").
+// nullptr when there is none (always for an empty name).
+juce::Component* findControlByName(const juce::Component& face, const juce::String& name,
+                                   const juce::Component* presetNameButton);
+
+// PresetControls over the controls of a face, found with findControlByName.
+// The preset name button is drawn from its component name, so showing a
+// name renames it.
 class ComponentPresetControls : public PresetControls {
 public:
     // Neither is owned; both must outlive this object.
-    ComponentPresetControls(juce::Component& root, juce::Component& presetNameButton);
+    ComponentPresetControls(juce::Component& face, juce::Component& presetNameButton);
 
     double controlValue(const juce::String& name) const override;
     void setControlValue(const juce::String& name, double value, juce::NotificationType notification) override;
