@@ -47,9 +47,11 @@ void ComponentPresetControls::setControlValue(const juce::String& name, double v
     } else if (auto* button = dynamic_cast<juce::Button*>(control)) {
         button->setToggleState(value != 0.0, notification);
     } else if (auto* combo = dynamic_cast<juce::ComboBox*>(control)) {
-        // The item at index i carries the id i + 1; id 0 selects none.
-        const int id = value >= 0.0 && value < 65536.0 ? static_cast<int>(value) + 1 : 0;
-        combo->setSelectedId(combo->indexOfItemId(id) >= 0 ? id : 0, notification);
+        // The index is limited to the items, as the parameter behind the box
+        // limits its value to its range: the box always shows an item.
+        if (combo->getNumItems() > 0 && !std::isnan(value))
+            combo->setSelectedItemIndex((int) juce::jlimit(0.0, (double) combo->getNumItems() - 1.0, value),
+                                        notification);
     }
 }
 

@@ -16,8 +16,8 @@ public:
     virtual double controlValue(const juce::String& name) const = 0;
 
     // A knob takes value (limited to its range); a toggle is on when value is
-    // not 0; a combo box selects the item at index value, or none when there
-    // is no such item. The control's listeners hear of it as notification says.
+    // not 0; a combo box selects the item at index value, limited to its
+    // items. The control's listeners hear of it as notification says.
     virtual void setControlValue(const juce::String& name, double value, juce::NotificationType notification) = 0;
 
     // The preset name button shows name.

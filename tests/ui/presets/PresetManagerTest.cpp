@@ -145,10 +145,10 @@ TEST_F(PresetManagerTest, FileLoadIgnoresUnreadablePathsAndKeepsValuesInRange)
     EXPECT_EQ(face.slider("Dry").getValue(), 0);
     EXPECT_EQ(face.slider("Noise").getValue(), 0);
     EXPECT_EQ(face.slider("Tap Tempo").getValue(), 500);
-    EXPECT_EQ(face.combo("Drive").getSelectedItemIndex(), -1) << "index 7 is no Drive item";
-    EXPECT_EQ(face.combo("Drive").getText(), "");
-    EXPECT_EQ(face.combo("Global Mode").getSelectedItemIndex(), -1);
-    EXPECT_EQ(face.combo("Sync Mode").getSelectedItemIndex(), -1);
+    // Combo indices are limited to the items, so every box shows one.
+    EXPECT_EQ(face.combo("Drive").getText(), "Drive 3") << "7 is past the last Drive item";
+    EXPECT_EQ(face.combo("Global Mode").getText(), "Original") << "-5 is before the first";
+    EXPECT_EQ(face.combo("Sync Mode").getText(), "DAW");
     EXPECT_TRUE(face.toggle("Reverb Mode").getToggleState()) << "any value but 0 is on";
 }
 

@@ -1,6 +1,7 @@
-// A user preset may carry any name, also that of a control: the preset name
-// button then shares its component name with that control, and loading,
-// stepping and saving must still reach the control and never the button.
+// Preset files through the whole editor. A user preset may carry any name,
+// also that of a control: the preset name button then shares its component
+// name with that control, and loading, stepping and saving must still reach
+// the control and never the button. Out-of-range values still show.
 #include "editor/EditorFixture.h"
 
 #include "look/ColourTheme.h"
@@ -37,7 +38,7 @@ const char* const presetText = "Slider Intensity: 11\n"
 const char* const controlNames[] = {"Phase", "Dry", "Tails", "Sync Mode", "FX Route",
                                     "Channel Mode", "Drive", "Gain", "Noise", "Tap Tempo"};
 
-class PresetNamedLikeAControl : public EditorFixture {
+class EditorPresets : public EditorFixture {
 protected:
     juce::File userPreset(const juce::String& name) const
     {
@@ -82,7 +83,7 @@ protected:
 
 } // namespace
 
-TEST_F(PresetNamedLikeAControl, LoadsStepsAndSavesTheControlsNotTheButton)
+TEST_F(EditorPresets, NamedLikeAControlLoadsStepsAndSavesTheControlsNotTheButton)
 {
     openEditor();
     pumpMessages();
@@ -129,7 +130,7 @@ namespace EditorTest {
 
 // Named like a lever, a footswitch or an icon, the preset name button still
 // shows the name on its panel.
-TEST_F(PresetNamedLikeAControl, TheNameButtonDrawsAnyNameAsText)
+TEST_F(EditorPresets, TheNameButtonDrawsAnyNameAsText)
 {
     openEditor();
     auto* button = root().presetNameButton();
@@ -138,6 +139,29 @@ TEST_F(PresetNamedLikeAControl, TheNameButtonDrawsAnyNameAsText)
         button->setName(name);
         const auto image = button->createComponentSnapshot(button->getLocalBounds());
         EXPECT_EQ(image.getPixelAt(8, button->getHeight() / 2), Tarvel::Look::themePanel()) << "the panel";
+    }
+}
+
+} // namespace EditorTest
+
+namespace EditorTest {
+
+// A combo index past the items selects the last item, before them the first:
+// the box shows the value the parameter then holds.
+TEST_F(EditorPresets, ComboIndexOutOfRangeShowsTheParameterValue)
+{
+    openEditor();
+    pumpMessages();
+    const auto file = userPreset("Wild");
+    ASSERT_TRUE(file.replaceWithText("Combo Mode: 99999999999\nCombo Sync: -4\nCombo Analog: 7\nTap Tempo: 20\n"));
+    root().presetManager().loadPresetFile(file.getFullPathName());
+    pumpMessages();
+    const struct { const char* box; const char* shown; double value; } rows[] = {
+        {"Global Mode", "Extended", 1}, {"Sync Mode", "Free", 0}, {"Drive", "Drive 3", 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.box);
+        EXPECT_EQ(root().findComboBox(row.box)->getText(), juce::String(row.shown));
+        EXPECT_EQ(processor.core.parameterValue((Patchkit::Index) processor.indexOf(row.box)), row.value);
     }
 }
 
