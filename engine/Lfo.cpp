@@ -402,7 +402,8 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     if (phaseRamp.perform(l1, n, sampleCounter) && engineRef != nullptr)
         engineRef->scheduleClock(this, clockPhaseRampDone, eventTime);
 
-    // 3. Speed, sampled every 100 ms; the sample reaches the rates at the next block.
+    // 3. Speed, sampled every 100 ms; the sample reaches the rates one longest
+    // block after its sampling point (after this block, whatever its length).
     heldSpeed.render(l2, n);
     while (nextSamplePoint < static_cast<double>(samplerCounter + n)) {
         const double ahead = nextSamplePoint - static_cast<double>(samplerCounter);
@@ -410,8 +411,8 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
         if (at >= n)
             break;
         if (engineRef != nullptr)
-            engineRef->scheduleClockWithValue(this, clockSpeedSample, eventTime + static_cast<double>(n) * 1000.0 * invSampleRate,
-                                              l2[at]);
+            engineRef->scheduleClockWithValue(
+                this, clockSpeedSample, eventTime + static_cast<double>(at + maxBlockFrames) * 1000.0 * invSampleRate, l2[at]);
         nextSamplePoint += samplerInterval > 0.0 ? samplerInterval : 1.0;
     }
     samplerCounter += n;

@@ -1,7 +1,7 @@
 // The block loop: the LFO once, then the left chain (drive, tremolo, reverb,
 // routing), then the right chain. Every stage reads what its channel's
-// routing stage wrote for it at the end of the previous block, so the routing
-// alone decides the order of the effects, at one block per stage.
+// routing stage wrote for it returnDelayFrames samples earlier, so the routing
+// alone decides the order of the effects, at a constant delay per stage.
 // Also the control objects the loop reads: channel mode, dry, stage mutes.
 #include "patchmatic.h"
 
@@ -25,6 +25,15 @@ constexpr ObjectId idTailToggle = tagHash("toggle_obj-219");
 
 inline void copySignal(const double* from, double* to, Index n) noexcept { std::copy(from, from + n, to); }
 
+// Moves a return line on by n samples (n <= its length) and appends the routing's new ones.
+inline void pushReturn(SignalBuffer& line, const double* fresh, Index n) noexcept
+{
+    double* d = line.data();
+    const Index keep = patchmatic::returnDelayFrames - n;
+    std::copy(d + n, d + n + keep, d);
+    std::copy(fresh, fresh + n, d + keep);
+}
+
 // Runs a stage unless it is muted; a muted stage's output is silence.
 inline void runStage(PatcherBase& stage, const double* const* in, Index numIn, double* out, Index n) noexcept
 {
@@ -39,6 +48,16 @@ inline void runStage(PatcherBase& stage, const double* const* in, Index numIn, d
 
 // --- process ---------------------------------------------------------------------------
 
+void patchmatic::prepare(SampleRate rate, Index maxBlock, bool force)
+{
+    PatcherBase::prepare(rate, std::min(maxBlock, returnDelayFrames), force);
+    // The return lines keep their length whatever the block size (zeros at first).
+    for (SignalBuffer* line : {&leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn,
+                               &rightTremoloReturn, &rightReverbReturn})
+        if (line->length() < returnDelayFrames)
+            line->resize(returnDelayFrames);
+}
+
 void patchmatic::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames)
 {
     ScopedDenormalFlush noDenormals; // reverb and filter tails decay into denormals
@@ -48,7 +67,8 @@ void patchmatic::process(ConstSampleArray inputs, Index numInputs, SampleArray o
             PatcherInterfaceImpl::process(inputs, numInputs, outputs, numOutputs, frames);
         return;
     }
-    // The engine never gives more than the prepared size; other callers are served in pieces.
+    // The engine never gives more than the prepared size; other callers are served in pieces
+    // (the return lines need pieces of at most their length).
     const Index piece = maxBlockFrames;
     for (Index start = 0; start < frames; start += piece) {
         const Index n = std::min(piece, frames - start);
@@ -137,9 +157,9 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
         double* routingOut[] = {w0, w7, w8, w9};
         routing[0]->process(routingIn, 4, routingOut, 4, n);
         addSignals(w1, w0, out1, n);
-        copySignal(w7, leftDriveReturn, n);
-        copySignal(w8, leftTremoloReturn, n);
-        copySignal(w9, leftReverbReturn, n);
+        pushReturn(leftDriveReturn, w7, n);
+        pushReturn(leftTremoloReturn, w8, n);
+        pushReturn(leftReverbReturn, w9, n);
     }
 
     // Right chain.
@@ -165,9 +185,9 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
             copySignal(w2, out2, n);
         else
             zeroSignal(out2, n);
-        copySignal(w1, rightDriveReturn, n);
-        copySignal(w4, rightTremoloReturn, n);
-        copySignal(w6, rightReverbReturn, n);
+        pushReturn(rightDriveReturn, w1, n);
+        pushReturn(rightTremoloReturn, w4, n);
+        pushReturn(rightReverbReturn, w6, n);
     }
     sampleCounter += n;
 }

@@ -13,8 +13,9 @@
 // deletion): "Tremolo", "LFO", "Tremolo[1]", "p_obj-11", "p_obj-132",
 // "Reverb", "Reverb[1]", "analog[2]", "analog[1]".
 //
-// Each effect stage reads what its channel's routing stage wrote for it in
-// the previous block, so every path through an effect costs one block.
+// Each effect stage reads what its channel's routing stage wrote for it
+// returnDelayFrames samples earlier, so every path through an effect costs
+// that constant delay whatever the host's blocks; the dry path costs none.
 #pragma once
 
 #include "ControlObjects.h"
@@ -47,6 +48,10 @@ public:
     // as 0: far above any real signal, low enough to keep every stage finite.
     static constexpr double inputLimit = 1.0e6;
     static constexpr ClockId tailClock = 1;
+    // The delay from a routing stage's outputs back into the stages (0.67 ms
+    // at 48 kHz). The patcher runs in pieces of at most this many frames,
+    // so a stage's input is always known before the piece that needs it.
+    static constexpr Index returnDelayFrames = 32;
 
     patchmatic();
     ~patchmatic() override = default;
@@ -64,6 +69,8 @@ public:
     // --- patcher ------------------------------------------------------------
     // Default preset, children, set-up, buffers, start-up (parameters last, in "order").
     void initialize() override;
+    // Prepares for pieces of at most returnDelayFrames; the engine cuts longer blocks.
+    void prepare(SampleRate rate, Index maxBlock, bool force) override;
     Index inputChannelCount() const override { return 2; }
     Index outputChannelCount() const override { return 2; }
     Index messageCount() const override { return 1; }
@@ -200,7 +207,8 @@ private:
 
     SignalBuffer zeroBuffer, dummyBuffer, safeIn1, safeIn2;
     SignalBuffer w0, w1, w2, w3, w4, w5, w6, w7, w8, w9;
-    // What the routing stages wrote for the stages' next block.
+    // What the routing stages wrote for the stages, the last returnDelayFrames
+    // samples, oldest first: the stages read the start, the routing appends.
     SignalBuffer leftDriveReturn, leftTremoloReturn, leftReverbReturn;
     SignalBuffer rightDriveReturn, rightTremoloReturn, rightReverbReturn;
     SampleIndex sampleCounter = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace Patchkit {
@@ -165,6 +166,7 @@ bool Engine::prepare(SampleRate sampleRate, Index maxBlockSize, bool force)
     if (!acquireWaiting(Holder::Other, 2.0, false))
         return false;
     msPerSample = 1000.0 / sampleRate;
+    restartClock();
     installed->prepare(sampleRate, maxBlockSize, force);
     sizeConversionBuffers(maxBlockSize);
     release();
@@ -211,6 +213,7 @@ bool Engine::installPatcher(PatcherPtr p)
     if (oldRate != 0 || oldSize != 0) {
         if (oldRate > 0)
             msPerSample = 1000.0 / oldRate;
+        restartClock();
         installed->prepare(oldRate, oldSize, false);
         sizeConversionBuffers(oldSize);
     }
@@ -316,6 +319,48 @@ void zeroChannels(T* const* channels, Index from, Index to, Index frames) noexce
 }
 } // namespace
 
+// The engine clock counts samples, so that the time of a sample does not depend on how the
+// host cut the audio into blocks; a new rate starts a new count from the time reached.
+void Engine::advanceClock(Index frames) noexcept
+{
+    clockSamples += static_cast<SampleIndex>(frames);
+    now = clockBase + static_cast<double>(clockSamples) * msPerSample;
+}
+
+void Engine::restartClock() noexcept
+{
+    clockBase = now;
+    clockSamples = 0;
+}
+
+// Events take effect at the sample nearest their time: an event belongs to the
+// first sample whose time plus half a sample lies beyond it.
+MillisecondTime Engine::dueLimit(SampleIndex sample) const noexcept
+{
+    const MillisecondTime halfway = clockBase + (static_cast<double>(sample) + 0.5) * msPerSample;
+    return std::nextafter(halfway, -std::numeric_limits<double>::infinity());
+}
+
+Index Engine::framesUntilNextEvent(Index frames) const noexcept
+{
+    if (frames <= 1 || !hasScheduledEvents())
+        return frames;
+    const MillisecondTime t = nextScheduledTime();
+    const SampleIndex first = clockSamples + 1;
+    const SampleIndex last = clockSamples + static_cast<SampleIndex>(frames);
+    if (t > dueLimit(last - 1))
+        return frames;
+    // A first guess from the time, settled by the same test that delivers the event.
+    const double guess = std::ceil((t - clockBase) / msPerSample - 0.5);
+    SampleIndex at = std::clamp<SampleIndex>(guess < static_cast<double>(first) ? first : static_cast<SampleIndex>(guess),
+                                             first, last - 1);
+    while (at > first && t <= dueLimit(at - 1))
+        --at;
+    while (at < last && t > dueLimit(at))
+        ++at;
+    return static_cast<Index>(at - clockSamples);
+}
+
 void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
                       const MidiEventList* midiIn)
 {
@@ -324,7 +369,10 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
 
     if (frames != installed->maxBlockSize() && installed->needsFixedBlockSize()) {
         zeroChannels(outputs, 0, numOutputs, frames);
-        now += blockMs;
+        if (rate > 0)
+            advanceClock(frames);
+        else
+            now += blockMs;
         return;
     }
     if (midiIn != nullptr) {
@@ -339,20 +387,38 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
     }
     for (auto* pi : registered)
         pi->moveQueuedEvents(now);
-    processEvents(now + blockMs);
 
     const Index ins = std::min<Index>(installed->signalInParameterCount() + installed->inputChannelCount(), numInputs);
     const Index outs = std::min<Index>(installed->signalOutParameterCount() + installed->outputChannelCount(), numOutputs);
-    schedulingActive = true;
-    installed->process(inputs, ins, outputs, outs, frames);
-    schedulingActive = false;
+    if (!(rate > 0)) {
+        processEvents(now + blockMs);
+        schedulingActive = true;
+        installed->process(inputs, ins, outputs, outs, frames);
+        schedulingActive = false;
+        now += blockMs;
+    } else {
+        // The block runs in pieces that start at each event's sample, so every event acts at
+        // its own time and the patcher sees the same pieces whatever the host's blocks were.
+        for (Index done = 0; done < frames;) {
+            processEvents(dueLimit(clockSamples));
+            const Index n = framesUntilNextEvent(frames - done);
+            for (Index c = 0; c < ins; ++c)
+                sliceIn[c] = inputs[c] != nullptr ? inputs[c] + done : nullptr;
+            for (Index c = 0; c < outs; ++c)
+                sliceOut[c] = outputs[c] != nullptr ? outputs[c] + done : nullptr;
+            schedulingActive = true;
+            installed->process(sliceIn.data(), ins, sliceOut.data(), outs, n);
+            schedulingActive = false;
+            advanceClock(n);
+            done += n;
+        }
+    }
     zeroChannels(outputs, outs, numOutputs, frames);
 
     for (auto* pi : registered) {
         pi->flushPendingNotifications(now);
         pi->notifyEventsPending();
     }
-    now += blockMs;
 }
 
 void Engine::processHeld(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,

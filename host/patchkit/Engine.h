@@ -107,6 +107,11 @@ private:
     void takeInboundEvents(bool applyStatesNow);
     void pruneReleasedInterfaces();
     void sizeConversionBuffers(Index maxBlock);
+    void advanceClock(Index frames) noexcept;
+    void restartClock() noexcept;
+    MillisecondTime dueLimit(SampleIndex sample) const noexcept;
+    // 1 .. frames: samples from the clock to the next scheduled event's sample.
+    Index framesUntilNextEvent(Index frames) const noexcept;
     void runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
                   const MidiEventList* midiIn);
     void processHeld(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
@@ -130,6 +135,11 @@ private:
     std::atomic<int> inUse{0};
     std::atomic<std::thread::id> owner{};
 
+    // Audio thread (or the holder): the clock as samples counted from the time of the last
+    // rate change, so the same sample has the same time whatever the host's blocks were.
+    MillisecondTime clockBase = 0;
+    SampleIndex clockSamples = 0;
+
     // Audio thread (or the holder): silence for null inputs, scratch for null outputs,
     // per-piece channel pointers and the 32-bit conversion buffers.
     std::vector<double> silence, scratch;
@@ -137,6 +147,8 @@ private:
     Index convertFrames = 0;
     std::array<const double*, kMaxChannels> pieceIn{};
     std::array<double*, kMaxChannels> pieceOut{};
+    std::array<const double*, kMaxChannels> sliceIn{};
+    std::array<double*, kMaxChannels> sliceOut{};
     std::array<const double*, kMaxChannels> convertInPtr{};
     std::array<double*, kMaxChannels> convertOutPtr{};
 };

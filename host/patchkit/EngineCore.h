@@ -66,6 +66,9 @@ public:
     MillisecondTime millisecondsPerSample() const noexcept { return msPerSample; }
     bool isApplyingState() const noexcept { return applyingState; }
     size_t scheduledEventCount() const noexcept { return schedule.size(); }
+    // The time of the earliest scheduled event; only when there is one.
+    bool hasScheduledEvents() const noexcept { return !schedule.empty(); }
+    MillisecondTime nextScheduledTime() const noexcept { return eventTime(schedule[0]); }
     // Never set by this program's patchers; called with the time of every scheduled clock.
     std::function<void(MillisecondTime)> clockScheduledCallback;
 

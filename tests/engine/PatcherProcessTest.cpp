@@ -1,4 +1,4 @@
-// The block loop through the real engine: dry path, one block per effect,
+// The block loop through the real engine: dry path, a constant delay per effect,
 // channel modes, missing channels, empty blocks and bad input samples.
 #include "PatcherTestSupport.h"
 
@@ -38,18 +38,20 @@ TEST_F(PatcherProcess, BothEffectsOffPassInputOneInTheSameBlock)
     EXPECT_EQ(compareSignals(in1, out.right).firstIndex, -1);
 }
 
-TEST_F(PatcherProcess, TremoloAloneDelaysByOneBlock)
+TEST_F(PatcherProcess, TremoloAloneDelaysByTheReturnDelay)
 {
     PatcherHarness h;
     h.set(Param::ReverbBypass, 0);
     h.set(Param::Tails, 0);
     h.set(Param::TremoloBypass, 1);
     h.renderSilence(4);
-    // A burst in one block: the tremolo's output follows in the next one.
+    // A burst: the tremolo's output follows the stages' constant delay later, whatever the block.
+    constexpr size_t delay = Patchkit::patchmatic::returnDelayFrames;
     const auto burst = sine(1000.0, PatcherHarness::sampleRate, kBlock, 0.5);
     const Stereo out = h.render(burst, {}, 3 * kBlock);
-    EXPECT_LT(peak(out.left, 0, kBlock), 1e-9) << "the tremolo is heard in the block of its input";
-    EXPECT_GT(peak(out.left, kBlock, 2 * kBlock), 0.05) << "nothing came out of the tremolo a block later";
+    EXPECT_LT(peak(out.left, 0, delay), 1e-9) << "the tremolo is heard before the delay";
+    EXPECT_GT(peak(out.left, delay, delay + 8), 1e-4) << "nothing came out of the tremolo after the delay";
+    EXPECT_GT(peak(out.left, delay, kBlock), 0.05);
 }
 
 TEST_F(PatcherProcess, ChannelModeZeroMakesBothOutputsTheProcessedFirstInput)

@@ -48,20 +48,27 @@ TEST_F(EngineFixture, EqualTimesKeepTheirScheduledOrder)
     EXPECT_EQ(patcher->log[3].what, "param 1");
 }
 
-TEST_F(EngineFixture, BlockEndBelongsToTheBlockAndEarlyEventsComeAtItsStart)
+TEST_F(EngineFixture, EventsActAtTheirSampleAndEarlyEventsComeAtTheBlockStart)
 {
     const MillisecondTime start = engine.currentTime();
-    engine.scheduleEvent(ParameterEvent{0, start + blockMs(), 1, nullptr, nullptr});
+    const MillisecondTime sampleMs = 1000.0 / patcher->sampleRate();
+    engine.scheduleEvent(ParameterEvent{0, start + blockMs(), 1, nullptr, nullptr}); // the next block's first sample
     engine.scheduleEvent(ParameterEvent{1, start - 100, 2, nullptr, nullptr});
+    engine.scheduleEvent(ParameterEvent{1, start + 10.4 * sampleMs, 4, nullptr, nullptr}); // nearest sample 10
     engine.scheduleEvent(ParameterEvent{0, start + blockMs() + 0.01, 3, nullptr, nullptr});
+    patcher->blockStarts.clear();
     runBlock(engine);
     ASSERT_EQ(patcher->log.size(), 2u);
     EXPECT_EQ(patcher->log[0].what, "param 1");
     EXPECT_DOUBLE_EQ(patcher->log[0].time, start); // raised to the block start
-    EXPECT_EQ(patcher->log[1].value, 1);
+    EXPECT_EQ(patcher->log[1].value, 4);
+    // The block ran in two pieces, the second from the event's sample.
+    ASSERT_EQ(patcher->blockStarts.size(), 2u);
+    EXPECT_DOUBLE_EQ(patcher->blockStarts[1] - patcher->blockStarts[0], 10 * sampleMs);
     runBlock(engine);
-    ASSERT_EQ(patcher->log.size(), 3u);
-    EXPECT_EQ(patcher->log[2].value, 3);
+    ASSERT_EQ(patcher->log.size(), 4u);
+    EXPECT_EQ(patcher->log[2].value, 1);
+    EXPECT_EQ(patcher->log[3].value, 3);
 }
 
 TEST_F(EngineFixture, ClockReArmedWithZeroDelayMovesOneSampleOn)

@@ -66,6 +66,7 @@ public:
     void process(ConstSampleArray in, Index nIn, SampleArray out, Index nOut, Index frames) override
     {
         ++processCalls;
+        blockStarts.push_back(engine()->currentTime());
         lastFrames = frames;
         lastInputs = nIn;
         lastOutputs = nOut;
@@ -91,6 +92,7 @@ public:
     std::vector<double> values;
     std::vector<Delivery> log;
     std::function<void(MillisecondTime, ClockId)> onClock;
+    std::vector<MillisecondTime> blockStarts; // engine time at each process call
     int processCalls = 0;
     int setStateCalls = 0;
     Index lastFrames = 0, lastInputs = 0, lastOutputs = 0;

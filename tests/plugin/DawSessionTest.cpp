@@ -295,7 +295,8 @@ TEST_F(DawSession, UnusualAutomationListsAreTakenSafely)
     };
 
     // A recorded gesture with values out of order, past the block, out of range and for
-    // unknown ids: every value is taken in list order at the block start, clamped.
+    // unknown ids: every value is taken in list order, clamped, each at its sample or,
+    // when stamped before the one ahead of it, with that one (past the block: its last sample).
     RawEvents gesture;
     gesture.gesture(intensity, CLAP_EVENT_PARAM_GESTURE_BEGIN, 0);
     gesture.value(intensity, 0.9, 200);
@@ -399,9 +400,12 @@ TEST_F(DawSession, ActivationAtTheUsualRatesAndBlockSizes)
             ASSERT_TRUE(plugin.activate(rates[r], 1, maximum));
             ASSERT_TRUE(plugin.startProcessing());
             // Full blocks, an odd shorter one and a single frame; with and without transport.
+            // The wet-only default sound starts after the stages' delay of 32 samples, so
+            // small blocks run more rounds after the reset.
             const uint32_t sizes[] = {maximum, std::max(1u, maximum / 2 + 1), 1u};
+            const int rounds = 3 + static_cast<int>(64 / maximum);
             double energy = 0.0;
-            for (int round = 0; round < 3; ++round) {
+            for (int round = 0; round < rounds; ++round) {
                 for (uint32_t frames : sizes) {
                     const auto transport = noTempo.toClap();
                     PluginTests::StereoBlock in(frames, 0.25f), out(frames);

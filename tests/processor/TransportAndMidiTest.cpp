@@ -115,11 +115,15 @@ TEST(ProcessorMidi, OutgoingMidiReplacesTheHostBuffer)
     midi.addEvent(juce::MidiMessage::noteOff(1, 10), 5);
     juce::AudioBuffer<float> buffer(2, 64);
     r.processor->processBlock(buffer, midi);
-    ASSERT_EQ(midi.getNumEvents(), 1);
-    const auto event = *midi.begin();
-    EXPECT_EQ(event.samplePosition, 0);
-    EXPECT_TRUE(event.getMessage().isNoteOn());
-    EXPECT_EQ(event.getMessage().getNoteNumber(), 60);
+    // The incoming note at sample 5 starts a second piece of the block, which sends its own note.
+    ASSERT_EQ(midi.getNumEvents(), 2);
+    int expectedPosition = 0;
+    for (const auto event : midi) {
+        EXPECT_EQ(event.samplePosition, expectedPosition);
+        EXPECT_TRUE(event.getMessage().isNoteOn());
+        EXPECT_EQ(event.getMessage().getNoteNumber(), 60);
+        expectedPosition = 5;
+    }
 }
 
 TEST(ProcessorAudio, BothPrecisionsRunThePatcherOnTheHostChannels)
