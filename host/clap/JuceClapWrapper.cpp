@@ -231,40 +231,73 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
         return CLAP_PROCESS_ERROR;
     juce::ScopedNoDenormals noDenormals;
     midi.clear();
-    // Host changes of this block reach the processor before it runs.
-    applyInputEvents(p->in_events, true);
     playHead.update(p->transport);
-    processAudio(*p);
+    // Never wait for a processor that holds its callback lock: that block is silent.
+    const juce::ScopedTryLock callbackLock(audioProcessor->getCallbackLock());
+    const bool canRun = callbackLock.isLocked() && !audioProcessor->isSuspended();
+
+    // Each host change reaches the processor at its own sample: the block runs in
+    // pieces that end where the next event is due.
+    uint32_t nextEvent = 0;
+    uint32_t done = 0;
+    for (;;) {
+        const uint32_t until = applyInputEvents(p->in_events, nextEvent, done, p->frames_count, true);
+        if (done >= p->frames_count)
+            break;
+        processAudio(*p, done, until, canRun);
+        done = until;
+    }
+    if (p->audio_outputs_count > 0 && p->audio_outputs != nullptr && outputPortActive)
+        p->audio_outputs->constant_mask = 0;
     bridge->pushQueuedEvents(p->out_events);
     return CLAP_PROCESS_CONTINUE;
 }
 
-void JuceClapWrapper::applyInputEvents(const clap_input_events_t* in, bool collectMidi) noexcept
+// The event's sample in a block of `frames`: a time past the block is its last sample.
+static uint32_t eventSample(const clap_event_header_t& header, uint32_t frames) noexcept
+{
+    return frames > 0 ? std::min(header.time, frames - 1) : 0;
+}
+
+uint32_t JuceClapWrapper::applyInputEvents(const clap_input_events_t* in, uint32_t& next, uint32_t position,
+                                           uint32_t frames, bool collectMidi) noexcept
 {
     if (in == nullptr || in->size == nullptr || in->get == nullptr || bridge == nullptr)
-        return;
+        return frames;
     bool anyValue = false;
     const uint32_t count = in->size(in);
-    for (uint32_t i = 0; i < count; ++i) {
-        const clap_event_header_t* header = in->get(in, i);
+    uint32_t until = frames;
+    // In list order; an event stamped before the one ahead of it acts with that one.
+    for (; next < count; ++next) {
+        const clap_event_header_t* header = in->get(in, next);
         if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID)
             continue;
-        if (header->type == CLAP_EVENT_PARAM_VALUE && header->size >= sizeof(clap_event_param_value_t)) {
+        const bool value = header->type == CLAP_EVENT_PARAM_VALUE && header->size >= sizeof(clap_event_param_value_t);
+        const bool note = header->type == CLAP_EVENT_MIDI && header->size >= sizeof(clap_event_midi_t);
+        if (!value && !note)
+            continue;
+        const uint32_t at = eventSample(*header, frames);
+        if (at > position) {
+            until = at;
+            break;
+        }
+        if (value) {
             const auto* e = reinterpret_cast<const clap_event_param_value_t*>(header);
             bridge->applyHostValue(e->param_id, e->value);
             anyValue = true;
-        } else if (collectMidi && header->type == CLAP_EVENT_MIDI && header->size >= sizeof(clap_event_midi_t)) {
+        } else if (collectMidi) {
             const auto* e = reinterpret_cast<const clap_event_midi_t*>(header);
             const int length = std::clamp(juce::MidiMessage::getMessageLengthFromFirstByte(e->data[0]), 1, 3);
-            midi.addEvent(e->data, length, static_cast<int>(std::min(header->time, maxFrames - 1)));
+            midi.addEvent(e->data, length, 0);
         }
     }
     // Without a host timer the listeners hear of host values through on_main_thread.
     if (anyValue && timerId == CLAP_INVALID_ID)
         requestMainThreadCallback();
+    return until;
 }
 
-void JuceClapWrapper::processAudio(const clap_process_t& p) noexcept
+void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint32_t to, bool canRun) noexcept
 {
     const int channels = scratch.getNumChannels();
     const clap_audio_buffer_t* in =
@@ -272,12 +305,8 @@ void JuceClapWrapper::processAudio(const clap_process_t& p) noexcept
     clap_audio_buffer_t* out =
         (p.audio_outputs_count > 0 && p.audio_outputs != nullptr && outputPortActive) ? p.audio_outputs : nullptr;
 
-    // Never wait for a processor that holds its callback lock: that block is silent.
-    const juce::ScopedTryLock callbackLock(audioProcessor->getCallbackLock());
-    const bool canRun = callbackLock.isLocked() && !audioProcessor->isSuspended();
-
-    for (uint32_t done = 0; done < p.frames_count;) {
-        const uint32_t n = std::min(p.frames_count - done, maxFrames);
+    for (uint32_t done = from; done < to;) {
+        const uint32_t n = std::min(to - done, maxFrames);
         for (int ch = 0; ch < channels; ++ch) {
             float* dst = scratch.getWritePointer(ch);
             const float* src = nullptr;
@@ -296,8 +325,8 @@ void JuceClapWrapper::processAudio(const clap_process_t& p) noexcept
                 ran = true;
             } catch (...) {
             }
-            midi.clear();
         }
+        midi.clear();
         if (out != nullptr && out->data32 != nullptr) {
             for (uint32_t ch = 0; ch < out->channel_count; ++ch) {
                 float* dst = out->data32[ch];
@@ -311,15 +340,14 @@ void JuceClapWrapper::processAudio(const clap_process_t& p) noexcept
         }
         done += n;
     }
-    if (out != nullptr)
-        out->constant_mask = 0;
 }
 
 void JuceClapWrapper::flushParameters(const clap_input_events_t* in, const clap_output_events_t* out) noexcept
 {
     if (bridge == nullptr)
         return;
-    applyInputEvents(in, false);
+    uint32_t next = 0;
+    applyInputEvents(in, next, 0, 0, false); // no audio: every value at once
     if (juce::MessageManager::existsAndIsCurrentThread()) {
         try {
             bridge->notifyListenersOfHostValues();

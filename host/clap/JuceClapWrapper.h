@@ -73,8 +73,12 @@ private:
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override;
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override;
 
-    void applyInputEvents(const clap_input_events_t* in, bool collectMidi) noexcept;
-    void processAudio(const clap_process_t& process) noexcept;
+    // Applies the events from index `next` on that are due at `position` (moving `next`
+    // past them) and returns the sample of the next one, or `frames` when none is left.
+    uint32_t applyInputEvents(const clap_input_events_t* in, uint32_t& next, uint32_t position, uint32_t frames,
+                              bool collectMidi) noexcept;
+    // Samples from..to of the block through the processor (in slices of at most maxFrames).
+    void processAudio(const clap_process_t& process, uint32_t from, uint32_t to, bool canRun) noexcept;
     void pluginEventQueued();
     void requestMainThreadCallback() noexcept;
     template <typename T> const T* hostExtension(const char* id) const;

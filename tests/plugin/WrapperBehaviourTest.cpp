@@ -22,15 +22,17 @@ class Wrapper : public PluginTests::PluginInstanceTest {
 protected:
     void SetUp() override { load(TARVEL_PROBE_CLAP); }
 
-    // One block of constant 0.5 input; returns the first left output sample.
-    float processBlock(const std::vector<ParamChange>& changes = {}, const clap_event_transport_t* transport = nullptr)
+    // One block of constant 0.5 input; returns the left output sample `at` (the first
+    // by default). The samples before it must all be alike, and so must those from it on.
+    float processBlock(const std::vector<ParamChange>& changes = {}, const clap_event_transport_t* transport = nullptr,
+                       uint32_t at = 0)
     {
         PluginTests::StereoBlock in(frames, 0.5f), out(frames);
         EXPECT_EQ(plugin().process(in.channels(), 2, out.channels(), 2, frames, changes, transport),
                   CLAP_PROCESS_CONTINUE);
         for (uint32_t i = 1; i < frames; ++i)
-            EXPECT_EQ(out.left[i], out.left[0]) << "sample " << i;
-        return out.left[0];
+            EXPECT_EQ(out.left[i], out.left[i < at ? 0 : at]) << "sample " << i;
+        return out.left[at];
     }
 
     std::string stateText()
@@ -92,8 +94,8 @@ TEST_F(Wrapper, AHostChangeReachesTheProcessorInItsBlockAndIsNotEchoed)
 {
     startAudio();
     EXPECT_FLOAT_EQ(processBlock(), 0.5f); // gain 1
-    // Late in the block, still applied before the block is processed.
-    EXPECT_FLOAT_EQ(processBlock({{gainId, 1.0, frames - 1}}), 1.0f); // gain 2
+    // Late in the block: the change acts from its own sample on.
+    EXPECT_FLOAT_EQ(processBlock({{gainId, 1.0, frames - 1}}, nullptr, frames - 1), 1.0f); // gain 2
     EXPECT_TRUE(plugin().outputEvents().empty());
     EXPECT_NEAR(plugin().value(gainId).value_or(-1), 1.0, 1e-6);
 

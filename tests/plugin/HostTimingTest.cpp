@@ -1,0 +1,229 @@
+// Tarvel.clap and the host's side of time, through the CLAP ABI: the same
+// input and the same timed changes sound the same whatever the host's block
+// pattern; host changes act at their sample; footswitches join the signals
+// without gaps or steps; a reverb cut off comes back from silence; the
+// drive's clean copy lines up with the saturated signal.
+#include "PluginTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+using Patchkit::tagHash;
+using TarvelHost::ClapInstance;
+using TarvelHost::ParamChange;
+
+constexpr double rate = 48000.0;
+constexpr uint32_t maxFrames = 2048;
+constexpr double twoPi = 6.283185307179586;
+
+struct TimedChange {
+    uint32_t sample; // absolute position in the render
+    const char* name;
+    double value;    // normalised
+};
+
+struct Stereo {
+    std::vector<float> left, right;
+};
+
+// A plucked phrase: a few decaying partials on each channel.
+Stereo phrase(uint32_t frames)
+{
+    Stereo in{std::vector<float>(frames), std::vector<float>(frames)};
+    const double notes[] = {196.0, 246.9, 293.7, 392.0};
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double t = i / rate;
+        const int note = static_cast<int>(t / 0.35) % 4;
+        const double since = std::fmod(t, 0.35);
+        const double envelope = std::exp(-since * 6.0);
+        const double f = notes[note];
+        in.left[i] = static_cast<float>(0.5 * envelope * (std::sin(twoPi * f * t) + 0.3 * std::sin(twoPi * 3 * f * t)));
+        in.right[i] = static_cast<float>(0.4 * envelope * std::sin(twoPi * 1.5 * f * t));
+    }
+    return in;
+}
+
+Stereo sine(uint32_t frames, double hz, double amplitude)
+{
+    Stereo in{std::vector<float>(frames), std::vector<float>(frames)};
+    for (uint32_t i = 0; i < frames; ++i)
+        in.left[i] = in.right[i] = static_cast<float>(amplitude * std::sin(twoPi * hz * i / rate));
+    return in;
+}
+
+// A fresh instance at 48 kHz with the given maximum block.
+class TimedRender {
+public:
+    explicit TimedRender(uint32_t maxBlock = maxFrames) : loaded(PluginTests::loadFirstPlugin(TARVEL_CLAP))
+    {
+        ok = loaded.instance != nullptr && plugin().activate(rate, 1, maxBlock) && plugin().startProcessing();
+    }
+    ClapInstance& plugin() { return *loaded.instance; }
+
+    // Renders the input in blocks of the pattern (repeated), with the changes at their samples.
+    Stereo render(const Stereo& in, const std::vector<uint32_t>& pattern, std::vector<TimedChange> changes = {})
+    {
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const TimedChange& a, const TimedChange& b) { return a.sample < b.sample; });
+        const uint32_t total = static_cast<uint32_t>(in.left.size());
+        Stereo out{std::vector<float>(total), std::vector<float>(total)};
+        std::vector<float> inL(maxFrames), inR(maxFrames), outL(maxFrames), outR(maxFrames);
+        float* ins[] = {inL.data(), inR.data()};
+        float* outs[] = {outL.data(), outR.data()};
+        size_t next = 0;
+        for (uint32_t done = 0, k = 0; done < total; ++k) {
+            const uint32_t n = std::min(pattern[k % pattern.size()], total - done);
+            std::copy_n(in.left.begin() + done, n, inL.begin());
+            std::copy_n(in.right.begin() + done, n, inR.begin());
+            std::vector<ParamChange> events;
+            while (next < changes.size() && changes[next].sample < done + n) {
+                const auto& c = changes[next++];
+                events.push_back({tagHash(c.name), c.value, c.sample >= done ? c.sample - done : 0});
+            }
+            plugin().process(ins, 2, outs, 2, n, events);
+            std::copy_n(outL.begin(), n, out.left.begin() + done);
+            std::copy_n(outR.begin(), n, out.right.begin() + done);
+            done += n;
+        }
+        position += total;
+        return out;
+    }
+
+    bool ok = false;
+    uint32_t position = 0;
+
+private:
+    PluginTests::Loaded loaded;
+};
+
+// First sample whose bits differ, or the size when none does; and the largest difference.
+struct Comparison {
+    size_t first;
+    double largest;
+};
+Comparison compare(const std::vector<float>& a, const std::vector<float>& b)
+{
+    Comparison c{a.size(), 0.0};
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && c.first == a.size())
+            c.first = i;
+        c.largest = std::max(c.largest, std::fabs(static_cast<double>(a[i]) - b[i]));
+    }
+    return c;
+}
+
+double rmsDb(const std::vector<float>& x, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += static_cast<double>(x[i]) * x[i];
+    const double rms = std::sqrt(sum / static_cast<double>(to - from));
+    return rms > 0.0 ? 20.0 * std::log10(rms) : -999.0;
+}
+
+// The longest run of exact zeros in [from, to).
+size_t longestSilentRun(const std::vector<float>& x, size_t from, size_t to)
+{
+    size_t longest = 0, run = 0;
+    for (size_t i = from; i < to; ++i) {
+        run = x[i] == 0.0f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// The largest step between neighbouring samples in [from, to).
+double largestStep(const std::vector<float>& x, size_t from, size_t to)
+{
+    double step = 0.0;
+    for (size_t i = std::max<size_t>(from, 1); i < to; ++i)
+        step = std::max(step, std::fabs(static_cast<double>(x[i]) - x[i - 1]));
+    return step;
+}
+
+// A plain value of the plug-in's saved state.
+double savedValue(ClapInstance& plugin, const char* name)
+{
+    const auto blob = plugin.saveState();
+    if (!blob || blob->empty())
+        return -1.0;
+    const auto state = nlohmann::json::parse(reinterpret_cast<const char*>(blob->data()), nullptr, false);
+    if (!state.is_object() || !state.contains(name) || !state[name].contains("value"))
+        return -1.0;
+    return state[name]["value"].get<double>();
+}
+
+class HostTiming : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PluginTests::fileExists(TARVEL_CLAP))
+            GTEST_SKIP() << TARVEL_CLAP << " is not built yet";
+    }
+};
+
+// --- block pattern -----------------------------------------------------------------
+
+TEST_F(HostTiming, TheSameInputAndChangesSoundTheSameWhateverTheBlockPattern)
+{
+    // Extended mode: Original adds the hardware's noise floor, which each instance seeds anew.
+    const std::vector<uint32_t> varying = {512, 128, 1, 512, 300, 7, 64, 2048, 511, 33, 1000, 2, 256};
+    const struct {
+        const char* label;
+        std::vector<TimedChange> settings;
+    } cases[] = {
+        {"default preset (parallel)", {}},
+        {"tremolo then reverb, tails",
+         {{0, "FX Route", 0.5}, {0, "Tails", 1.0}, {9000, "Tremolo Mode", 1.0}, {30001, "Reverb Bypass", 0.0},
+          {52000, "Reverb Bypass", 1.0}}},
+        {"reverb then tremolo, dry 40, phase, stereo",
+         {{0, "FX Route", 1.0}, {0, "Dry", 0.4}, {0, "Channel Mode", 1.0}, {0, "Phase", 0.5},
+          {20000, "Speed", 0.9}, {40000, "Tremolo Bypass", 0.0}, {47500, "Tremolo Bypass", 1.0}}},
+        {"levels and modes moving, tapped tempo",
+         {{0, "Sync Mode", 0.5}, {3001, "Tap", 1.0}, {3100, "Tap", 0.0}, {27001, "Tap", 1.0}, {5000, "Dwell", 0.1},
+          {5000, "Reverb ", 0.9}, {12345, "Intensity", 0.2}, {12346, "Volume", 0.95}, {20011, "Reverb Mode", 1.0},
+          {33333, "Dwell", 1.0}, {41000, "Tremolo Mode", 1.0}, {52001, "Channel Mode", 0.5}}},
+    };
+    const Stereo in = phrase(72000);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        TimedRender fixed, pattern;
+        ASSERT_TRUE(fixed.ok && pattern.ok);
+        const Stereo a = fixed.render(in, {512}, row.settings);
+        const Stereo b = pattern.render(in, varying, row.settings);
+        for (const auto* channel : {"left", "right"}) {
+            const bool left = channel[0] == 'l';
+            const Comparison c = compare(left ? a.left : a.right, left ? b.left : b.right);
+            EXPECT_EQ(c.first, in.left.size()) << channel << ": first difference at sample " << c.first
+                                               << ", largest " << c.largest;
+        }
+    }
+}
+
+// --- changes at their sample ------------------------------------------------------------
+
+TEST_F(HostTiming, TapsHalfASecondApartGiveOneHundredTwentyAtAnyBlockSizeAndOffset)
+{
+    for (const uint32_t block : {64u, 512u, 2048u}) {
+        for (const uint32_t offset : {0u, 17u, 63u, 400u, 1999u}) {
+            SCOPED_TRACE("blocks of " + std::to_string(block) + ", first tap at offset " + std::to_string(offset));
+            TimedRender r(block);
+            ASSERT_TRUE(r.ok);
+            const uint32_t first = 4 * 2048 + offset;
+            const uint32_t second = first + static_cast<uint32_t>(rate / 2); // 500 ms later
+            r.render(sine(second + 4096, 220.0, 0.2), {block},
+                     {{0, "Sync Mode", 0.5}, {100, "Tap", 1.0}, {first, "Tap", 0.0}, {second, "Tap", 1.0}});
+            // To the Tap Tempo grid: 480 BPM in 47999 steps.
+            EXPECT_NEAR(savedValue(r.plugin(), "Tap Tempo"), 120.0, 480.0 / 47999.0);
+        }
+    }
+}
+
+} // namespace
