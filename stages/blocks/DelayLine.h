@@ -58,6 +58,28 @@ public:
         return a + frac * (b - a);
     }
 
+    // Third-order Lagrange interpolation at a fractional delay, flatter and
+    // better in phase than read() near the top of the band. Called after this
+    // sample's write; delays below 1 fall back to read().
+    double readCubic(double delay) const noexcept
+    {
+        if (buffer == nullptr)
+            return 0.0;
+        delay = limit(delay);
+        if (delay < 1.0 || delay + 2.0 > static_cast<double>(maxDelay))
+            return read(delay);
+        // Taps at whole delays k - 1 .. k + 2; d is the delay from the first of them (1 <= d < 2).
+        const auto k = static_cast<Index>(delay);
+        const double d = delay - static_cast<double>(k) + 1.0;
+        const Index newest = reader + length - (k - 1);
+        const double x0 = buffer[newest & mask];
+        const double x1 = buffer[(newest - 1) & mask];
+        const double x2 = buffer[(newest - 2) & mask];
+        const double x3 = buffer[(newest - 3) & mask];
+        const double dm1 = d - 1.0, dm2 = d - 2.0, dm3 = d - 3.0;
+        return -dm1 * dm2 * dm3 / 6.0 * x0 + d * dm2 * dm3 * 0.5 * x1 - d * dm1 * dm3 * 0.5 * x2 + d * dm1 * dm2 / 6.0 * x3;
+    }
+
     // Whole-sample read with the same limits as read().
     double readAt(Index delay) const noexcept
     {

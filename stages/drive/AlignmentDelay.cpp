@@ -27,6 +27,14 @@ void AlignmentDelay::reset() noexcept
     fadeRemaining = 0;
 }
 
+namespace {
+// After this sample's write: a whole delay reads the sample itself, a fractional one interpolates.
+inline double readDelayed(const DelayLine& line, double delay) noexcept
+{
+    return std::floor(delay) == delay ? line.read(delay) : line.readCubic(delay);
+}
+} // namespace
+
 void AlignmentDelay::process(const double* in, double* out, Index n, double delaySamples) noexcept
 {
     Index i = 0;
@@ -35,17 +43,17 @@ void AlignmentDelay::process(const double* in, double* out, Index n, double dela
             current = delaySamples;
         if (fadeRemaining == 0 && delaySamples == current)
             break; // settled: the rest of the block reads at one delay
+        line.write(in[i]);
         if (fadeRemaining > 0) {
             const double toOld = static_cast<double>(fadeRemaining) / static_cast<double>(fadeLength);
-            out[i] = line.read(current) * (1.0 - toOld) + line.read(previous) * toOld;
+            out[i] = readDelayed(line, current) * (1.0 - toOld) + readDelayed(line, previous) * toOld;
             --fadeRemaining;
         } else {
-            out[i] = line.read(current);
+            out[i] = readDelayed(line, current);
             fadeRemaining = fadeLength - 1;
             previous = current;
             current = delaySamples;
         }
-        line.write(in[i]);
         line.step();
     }
     if (i == n)
@@ -53,14 +61,14 @@ void AlignmentDelay::process(const double* in, double* out, Index n, double dela
     if (std::floor(delaySamples) == delaySamples && delaySamples >= 0) {
         const auto whole = static_cast<Index>(delaySamples);
         for (; i < n; ++i) {
-            out[i] = line.readAt(whole);
             line.write(in[i]);
+            out[i] = line.readAt(whole);
             line.step();
         }
     } else {
         for (; i < n; ++i) {
-            out[i] = line.read(delaySamples);
             line.write(in[i]);
+            out[i] = line.readCubic(delaySamples);
             line.step();
         }
     }

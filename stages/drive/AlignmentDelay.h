@@ -1,8 +1,8 @@
 // The drive stage's clean-path delay: keeps the clean copy aligned with the
-// chosen saturator's latency. A change of delay crossfades from the old to
+// chosen saturator's latency (0 is the input itself; fractional delays are
+// interpolated by a cubic). A change of delay crossfades from the old to
 // the new read point over 50 ms instead of jumping. The line holds one
-// second (power-of-two storage); the read comes before the write, so a
-// requested 0 reads the previous sample.
+// second (power-of-two storage).
 // The storage is the owner's data reference: prepare() sizes it and sets the
 // crossfade length; reset() zeroes the samples and forgets the current delay.
 #pragma once

@@ -114,7 +114,10 @@ void DriveStage::setDriveVariant(double variant)
         int tanhMuted, tanh4xMuted, hifiMuted;
         double alignDelay; // < 0: unchanged
     };
-    static constexpr Row rows[] = {{0, 1, 1, 1, -1}, {1, 0, 1, 1, 0}, {2, 1, 0, 1, 0}, {3, 1, 1, 0, hifiLatencySamples}};
+    static constexpr Row rows[] = {{0, 1, 1, 1, -1},
+                                   {1, 0, 1, 1, tanhLatencySamples},
+                                   {2, 1, 0, 1, tanh4xLatencySamples},
+                                   {3, 1, 1, 0, hifiLatencySamples}};
     for (const Row& row : rows) {
         if (variant != row.variant)
             continue;

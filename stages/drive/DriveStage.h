@@ -42,7 +42,10 @@ public:
     using Subpatcher_289 = Tanh4xSaturator;
     using Subpatcher_290 = HifiSaturator;
 
-    static constexpr double hifiLatencySamples = 13.0;
+    // The saturators' own delays at small signals, which the clean copy matches.
+    static constexpr double tanhLatencySamples = 0.0;
+    static constexpr double tanh4xLatencySamples = 2.75;
+    static constexpr double hifiLatencySamples = 12.0;
 
     // channel 0: inside "analog[2]" (delay data reference index 3), 1: inside "analog[1]" (index 2).
     explicit DriveStage(int channel = 0);
@@ -56,8 +59,9 @@ public:
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
 
     // Variant selector, after the caller has set this stage's event time:
-    // 0 none (clean path only), 1 "tanh", 2 "tanh_4x", 3 "hifi" (clean path
-    // delayed 13 samples); any other value is ignored.
+    // 0 none (clean path only, its delay unchanged), 1 "tanh", 2 "tanh_4x",
+    // 3 "hifi", the clean path delayed by the saturator's own delay; any other
+    // value is ignored.
     void setDriveVariant(double variant);
     // Drive level ramp towards `target` (0..1) over 100 ms from the current event's sample.
     void setDriveLevel(double target);

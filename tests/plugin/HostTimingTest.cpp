@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <map>
 #include <string>
@@ -223,6 +224,42 @@ TEST_F(HostTiming, TapsHalfASecondApartGiveOneHundredTwentyAtAnyBlockSizeAndOffs
             // To the Tap Tempo grid: 480 BPM in 47999 steps.
             EXPECT_NEAR(savedValue(r.plugin(), "Tap Tempo"), 120.0, 480.0 / 47999.0);
         }
+    }
+}
+
+// --- drive ----------------------------------------------------------------------------------
+
+// Original mode's drive (the four-times oversampled tanh) alone in the path: tremolo
+// off, reverb on at level 0. Its small-signal response is a delay of the return
+// line (32 samples) plus the saturator's own 2.75, with the clean copy in phase.
+TEST_F(HostTiming, OriginalDriveRespondsAsOneDelayedPathUpTo15Kilohertz)
+{
+    constexpr double amplitude = 1e-3;
+    constexpr uint32_t total = 48000, from = 24000; // after the start-up sweep and the level glide
+    std::map<double, std::complex<double>> response;
+    for (const double hz : {200.0, 8000.0, 15000.0}) {
+        TimedRender r(512);
+        ASSERT_TRUE(r.ok);
+        const Stereo in = sine(total, hz, amplitude);
+        const Stereo out = r.render(in, {512},
+                                    {{0, "Global Mode", 0.0}, {0, "Tremolo Bypass", 0.0}, {0, "Reverb Bypass", 1.0},
+                                     {0, "Reverb ", 0.0}});
+        double i = 0, q = 0;
+        for (uint32_t n = from; n < total; ++n) {
+            const double w = twoPi * hz * n / rate;
+            i += out.left[n] * std::sin(w);
+            q += out.left[n] * std::cos(w);
+        }
+        response[hz] = std::complex<double>(i, q) * (2.0 / ((total - from) * amplitude));
+    }
+    for (const auto& [hz, h] : response) {
+        const double w = twoPi * hz / rate;
+        const double phase = std::arg(h * std::polar(1.0, w * (32.0 + 2.75)));
+        const double db = 20.0 * std::log10(std::abs(h) / std::abs(response[200.0]));
+        EXPECT_NEAR(phase, 0.0, 0.1) << hz << " Hz";
+        // The saturator's own interpolation takes about 2.3 dB at 15 kHz; a clean copy
+        // out of line with it took 3.6 dB more (and 1.9 dB at 8 kHz).
+        EXPECT_GT(db, hz < 10000.0 ? -0.5 : -2.8) << hz << " Hz";
     }
 }
 

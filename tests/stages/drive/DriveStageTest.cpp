@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 using namespace TarvelTest;
 using Tarvel::AlignmentDelay;
@@ -64,7 +65,56 @@ SignalVector smallSignalResponse(double variant, const SignalVector& in)
     return out;
 }
 
+// Complex small-signal response at `hz`: the output of a small sine less the
+// output of silence, correlated over whole periods after the start-up sweep.
+// `variants` are selected in turn before the render (the last one plays).
+std::complex<double> responseAt(std::initializer_list<double> variants, double hz)
+{
+    constexpr double amplitude = 1e-4;
+    const SignalVector in = sine(hz, rate, 24000, amplitude);
+    DriveFixture withSignal, silent;
+    for (DriveFixture* f : {&withSignal, &silent}) {
+        for (double v : variants)
+            f->drive.setDriveVariant(0, v);
+        f->drive.setDriveLevel(0, 0.7);
+    }
+    SignalVector out = withSignal.run(in);
+    const SignalVector rest = silent.run(constant(in.size(), 0.0));
+    double i = 0, q = 0;
+    for (size_t n = 14400; n < 24000; ++n) {
+        const double w = 6.283185307179586 * hz * static_cast<double>(n) / rate;
+        i += (out[n] - rest[n]) * std::sin(w);
+        q += (out[n] - rest[n]) * std::cos(w);
+    }
+    return std::complex<double>(i, q) * (2.0 / (9600.0 * amplitude));
+}
+
 } // namespace
+
+TEST(DriveStage, CleanCopyLinesUpWithEachSaturator)
+{
+    constexpr struct {
+        double variant;
+        const char* name;
+        double delay; // the saturator's own delay, in samples
+    } rows[] = {{1, "tanh", 0.0}, {2, "tanh_4x", 2.75}, {3, "hifi", 12.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Variant 0 after the saturator keeps its clean-path delay: the clean copy alone.
+        const double cleanAtLow = std::abs(responseAt({row.variant, 0}, 200.0));
+        for (const double hz : {200.0, 8000.0, 15000.0}) {
+            const std::complex<double> total = responseAt({row.variant}, hz);
+            const std::complex<double> clean = responseAt({row.variant, 0}, hz);
+            const double w = 6.283185307179586 * hz / rate;
+            const double phaseError = std::arg(clean * std::polar(1.0, w * row.delay));
+            EXPECT_NEAR(phaseError, 0.0, 0.1) << hz << " Hz: the clean copy is not delayed " << row.delay << " samples";
+            // Against the two paths added in phase, the clean one flat.
+            const double aligned = std::abs(total - clean) + cleanAtLow;
+            const double db = 20.0 * std::log10(std::abs(total) / aligned);
+            EXPECT_LT(std::fabs(db), 0.5) << hz << " Hz: " << db << " dB from the aligned sum";
+        }
+    }
+}
 
 TEST(DriveStage, StartUpSetsTheOffsetAndReportsTheDisplays)
 {
@@ -97,8 +147,8 @@ TEST(DriveStage, SelectorTable)
         double alignDelay;
     };
     // Applied in sequence: values other than 0..3 leave everything as it was; 0 keeps the delay.
-    constexpr Row rows[] = {{3, 1, 1, 0, 13}, {0, 1, 1, 1, 13}, {1, 0, 1, 1, 0}, {5, 0, 1, 1, 0},
-                            {2, 1, 0, 1, 0},  {2, 1, 0, 1, 0},  {2.5, 1, 0, 1, 0}, {-1, 1, 0, 1, 0}};
+    constexpr Row rows[] = {{3, 1, 1, 0, 12}, {0, 1, 1, 1, 12},   {1, 0, 1, 1, 0},     {5, 0, 1, 1, 0},
+                            {2, 1, 0, 1, 2.75}, {2, 1, 0, 1, 2.75}, {2.5, 1, 0, 1, 2.75}, {-1, 1, 0, 1, 2.75}};
     DriveFixture f;
     for (const Row& row : rows) {
         f.drive.setDriveVariant(0, row.variant);
@@ -120,8 +170,8 @@ TEST(DriveStage, VariantZeroLeavesTheCleanPathAlone)
     const SignalVector in = whiteNoise(4800, 3, 0.5);
     const SignalVector out = f.run(in);
     SignalVector expected(in.size(), 0.0);
-    for (size_t n = 1; n < in.size(); ++n)
-        expected[n] = in[n - 1] * cleanAndOutput;
+    for (size_t n = 0; n < in.size(); ++n)
+        expected[n] = in[n] * cleanAndOutput; // no saturator chosen yet: no delay
     EXPECT_SIGNALS_NEAR(expected, out, 1e-15, "drive_variant0");
 }
 
@@ -153,7 +203,7 @@ TEST(DriveStage, HifiAlignsTheCleanPathAndSwitchingBackCrossfades)
     DriveFixture f;
     f.drive.setDriveVariant(0, 3);
     f.run(constant(64, 0.0));
-    EXPECT_EQ(f.stage().cleanDelay().currentDelay(), 13.0);
+    EXPECT_EQ(f.stage().cleanDelay().currentDelay(), 12.0);
     f.drive.setDriveVariant(0, 1);
     f.run(constant(64, 0.0));
     EXPECT_EQ(f.stage().cleanDelay().currentDelay(), 0.0);
@@ -175,8 +225,8 @@ TEST(AlignmentDelay, ChangeOfDelayMovesTheReadPointLinearlyOverFiftyMilliseconds
     auto effectiveDelay = [&](size_t i) { return in[i] - out[i]; };
     EXPECT_DOUBLE_EQ(effectiveDelay(switchAt - 1), 13.0);
     EXPECT_DOUBLE_EQ(effectiveDelay(switchAt), 13.0);
-    EXPECT_NEAR(effectiveDelay(switchAt + 1200), 7.0, 0.01);
-    EXPECT_DOUBLE_EQ(effectiveDelay(switchAt + 2400), 1.0); // a requested 0 reads the previous sample
+    EXPECT_NEAR(effectiveDelay(switchAt + 1200), 6.5, 0.01);
+    EXPECT_DOUBLE_EQ(effectiveDelay(switchAt + 2400), 0.0); // a requested 0 is the input itself
     for (size_t i = switchAt + 1; i < switchAt + 2400; ++i)
         ASSERT_LT(effectiveDelay(i), effectiveDelay(i - 1) + 1e-9) << "sample " << i;
 }

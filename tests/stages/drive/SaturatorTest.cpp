@@ -162,7 +162,7 @@ TEST(HifiSaturator, ImpulseArrivesTwelveSamplesLate)
 {
     // Two 65-tap filters at five times the rate delay by 64 fine samples
     // (12.8 input samples); the down-sampler takes fine sample 5 n + 4, which
-    // lands the peak on input sample 12, within a sample of the clean path's 13.
+    // lands the peak on input sample 12, where the clean path is aligned.
     HifiFixture f;
     const SignalVector out = f.run(impulse(64, 0, 1e-3));
     EXPECT_NEAR(centroid(out, 40), 12.0, 0.05);
