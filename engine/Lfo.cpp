@@ -1,5 +1,8 @@
 #include "Lfo.h"
 
+#include "stages/blocks/VectorMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace Tarvel {
@@ -68,13 +71,24 @@ inline double stepPhase(double& p, double increment) noexcept
 
 inline double fractionalPart(double x) noexcept { return x - std::trunc(x); }
 
+// n steps of stepPhase at once, for a phase nobody reads this block: the same
+// wrap into 0..1 and the same end point, up to the rounding of n additions.
+inline void advancePhase(double& p, double increment, Index n) noexcept
+{
+    if (n == 0)
+        return;
+    double q = p < 0.0 ? p + 1.0 : (p > 1.0 ? p - 1.0 : p);
+    q += increment * static_cast<double>(n - 1);
+    p = q - std::floor(q) + increment;
+}
+
 } // namespace
 
 Lfo::Lfo()
 {
     name = "LFO";
     scratchPair.reserve(2);
-    registerSignals({&l0, &l1, &l2, &l3, &l4, &l5, &dummyBuffer});
+    registerSignals({&l0, &l1, &l2, &l3, &l4, &l5, &waveLeft, &waveArgument});
 }
 
 double Lfo::freeRateForSpeed(double s) noexcept
@@ -385,73 +399,141 @@ void Lfo::renderBeatLockedPhase(double* out, const double* tempo, Index n) noexc
     }
 }
 
+// Output 1 and 2 are computed only where given: a missing output is one
+// nobody reads (its tremolo is muted). The phases run on either way, so a
+// tremolo engaged later starts where it would have been.
 void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index frames)
 {
     beginBlock(frames);
     setEventTime(currentTime());
-    double* out1 = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
-    double* out2 = outputOr(outputs, numOutputs, 1, dummyBuffer.data());
+    double* out1 = outputs != nullptr && numOutputs > 0 ? outputs[0] : nullptr;
+    double* out2 = outputs != nullptr && numOutputs > 1 ? outputs[1] : nullptr;
     const Index n = frames;
+    const bool waveformRead = out1 != nullptr || out2 != nullptr;
+
+    // 7. The phase the waveform follows (6: the beat-locked one while the transport runs).
+    enum class Source { Free, Tap, Synced, BeatLocked, None };
+    Source source = Source::None;
+    if (selector >= 1.0 && selector < 2.0)
+        source = Source::Free;
+    else if (selector >= 2.0 && selector < 3.0)
+        source = Source::Tap;
+    else if (selector >= 3.0 && selector < 4.0)
+        source = transportRunning() ? Source::BeatLocked : Source::Synced;
+    if (!waveformRead)
+        source = Source::None;
 
     // 1. Free phase.
     const double freeIncrement = freeRateHz * invSampleRate;
-    for (Index i = 0; i < n; ++i)
-        l0[i] = stepPhase(freePhase, freeIncrement);
+    if (source == Source::Free)
+        for (Index i = 0; i < n; ++i)
+            l0[i] = stepPhase(freePhase, freeIncrement);
+    else
+        advancePhase(freePhase, freeIncrement, n);
 
     // 2. Right channel's offset.
-    if (phaseRamp.perform(l1, n, sampleCounter) && engineRef != nullptr)
+    if (phaseRamp.perform(out2 != nullptr ? l1.data() : nullptr, n, sampleCounter) && engineRef != nullptr)
         engineRef->scheduleClock(this, clockPhaseRampDone, eventTime);
 
     // 3. Speed, sampled every 100 ms; the sample reaches the rates one longest
     // block after its sampling point (after this block, whatever its length).
-    heldSpeed.render(l2, n);
     while (nextSamplePoint < static_cast<double>(samplerCounter + n)) {
         const double ahead = nextSamplePoint - static_cast<double>(samplerCounter);
         const Index at = ahead > 0.0 ? static_cast<Index>(std::ceil(ahead)) : 0;
         if (at >= n)
             break;
         if (engineRef != nullptr)
-            engineRef->scheduleClockWithValue(
-                this, clockSpeedSample, eventTime + static_cast<double>(at + maxBlockFrames) * 1000.0 * invSampleRate, l2[at]);
+            engineRef->scheduleClockWithValue(this, clockSpeedSample,
+                                              eventTime + static_cast<double>(at + maxBlockFrames) * 1000.0 * invSampleRate,
+                                              heldSpeed.valueAt(at));
         nextSamplePoint += samplerInterval > 0.0 ? samplerInterval : 1.0;
     }
+    heldSpeed.reset();
     samplerCounter += n;
 
     // 4. Tap and synced phases; the synced rate follows the tempo per sample.
-    heldTempo.render(l5, n);
+    const bool steadyTempo = heldTempo.isConstant();
+    const double tempoNow = heldTempo.heldValue();
+    const bool running = transportRunning();
+    if (!steadyTempo || running)
+        heldTempo.render(l5, n);
+    heldTempo.reset();
     const double tapIncrement = tapBaseHz * tapMultiplier * invSampleRate;
     const double syncedScale = cyclesPerBeat * invSampleRate / 60.0;
-    for (Index i = 0; i < n; ++i) {
-        l2[i] = stepPhase(tapPhase, tapIncrement);
-        l3[i] = stepPhase(syncedPhase, l5[i] * syncedScale);
+    if (source == Source::Tap)
+        for (Index i = 0; i < n; ++i)
+            l2[i] = stepPhase(tapPhase, tapIncrement);
+    else
+        advancePhase(tapPhase, tapIncrement, n);
+    if (source == Source::Synced) {
+        for (Index i = 0; i < n; ++i)
+            l3[i] = stepPhase(syncedPhase, (steadyTempo ? tempoNow : l5[i]) * syncedScale);
+    } else if (steadyTempo) {
+        advancePhase(syncedPhase, tempoNow * syncedScale, n);
+    } else {
+        for (Index i = 0; i < n; ++i)
+            stepPhase(syncedPhase, l5[i] * syncedScale);
     }
 
-    // 5. Beat-locked phase (6: used while the transport runs).
-    renderBeatLockedPhase(l4, l5, n);
-    const double* hostPhase = transportRunning() ? l4.data() : l3.data();
-
-    // 7. The selected phase.
-    const double* chosen = nullptr;
-    if (selector >= 1.0 && selector < 2.0)
-        chosen = l0;
-    else if (selector >= 2.0 && selector < 3.0)
-        chosen = l2;
-    else if (selector >= 3.0 && selector < 4.0)
-        chosen = hostPhase;
-
-    // 8, 9. A quarter cycle ahead, so that output 1 is a sine; output 2 adds the offset.
-    // With no offset both outputs take the same cosine: it is evaluated once.
-    const bool sameGain = waveformGain1 == waveformGain2;
-    for (Index i = 0; i < n; ++i) {
-        const double left = fractionalPart((chosen != nullptr ? chosen[i] : 0.0) + 0.75);
-        const double right = left + l1[i];
-        const double wave1 = std::cos(waveformGain1 * left);
-        out2[i] = sameGain && right == left ? wave1 : std::cos(waveformGain2 * right);
-        out1[i] = wave1;
-    }
+    // 5. Beat-locked phase: it moves only while the transport runs.
+    if (running)
+        renderBeatLockedPhase(l4, l5, n);
+    else
+        takeBeatPositionWhileStopped(n);
 
     sampleCounter += n;
     sampleOffset = 0;
+    if (!waveformRead)
+        return;
+
+    // 8, 9. A quarter cycle ahead, so that output 1 is a sine; output 2 adds the offset.
+    const double* chosen = source == Source::Free ? l0.data()
+                           : source == Source::Tap ? l2.data()
+                           : source == Source::Synced ? l3.data()
+                           : source == Source::BeatLocked ? l4.data()
+                                                          : nullptr; // a selector outside 1..3: phase 0
+    double* left = waveLeft.data();
+    if (chosen != nullptr)
+        for (Index i = 0; i < n; ++i)
+            left[i] = fractionalPart(chosen[i] + 0.75);
+    else
+        fillSignal(left, n, 0.75);
+    double* argument = waveArgument.data();
+    if (out1 != nullptr) {
+        for (Index i = 0; i < n; ++i)
+            argument[i] = waveformGain1 * left[i];
+        VectorMath::cosBlock(argument, out1, n);
+    }
+    if (out2 != nullptr) {
+        // With no offset both outputs take the same cosine: it is evaluated once.
+        const bool noOffset = phaseRamp.isSteady() && phaseRamp.value() == 0.0;
+        if (out1 != nullptr && noOffset && waveformGain1 == waveformGain2) {
+            std::copy_n(out1, n, out2);
+        } else {
+            for (Index i = 0; i < n; ++i)
+                argument[i] = waveformGain2 * (left[i] + l1[i]);
+            VectorMath::cosBlock(argument, out2, n);
+        }
+    }
+}
+
+// A stopped transport keeps the beat position still; a position the host
+// reports is taken as it is (the first one after a start locks the phase).
+void Lfo::takeBeatPositionWhileStopped(Index n) noexcept
+{
+    if (!beatEventPending)
+        return;
+    if (static_cast<Int>(n) <= beatEventOffset) {
+        beatEventOffset = 0; // beyond this block: at the next one's start
+        return;
+    }
+    beatEventPending = false;
+    if (!hostTempoIsZero || beatLockPending) {
+        beatPosition = beatEventValue;
+        beatGlide = 0.0;
+        beatGlideStep = 0.0;
+        beatLockPending = true;
+    }
 }
 
 } // namespace Tarvel

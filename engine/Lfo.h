@@ -101,6 +101,7 @@ private:
     void tapToggle(double value);
     void bangButton();
     void renderBeatLockedPhase(double* out, const double* tempo, Patchkit::Index n) noexcept;
+    void takeBeatPositionWhileStopped(Patchkit::Index n) noexcept;
 
     TapTempoSink* tapTempoSink = nullptr;
 
@@ -149,7 +150,7 @@ private:
     DisplayNumber transportToggle{0, DisplayNumber::Kind::Toggle};
     DisplayNumber tapToggleBox{0, DisplayNumber::Kind::Toggle};
 
-    Patchkit::SignalBuffer l0, l1, l2, l3, l4, l5, dummyBuffer;
+    Patchkit::SignalBuffer l0, l1, l2, l3, l4, l5, waveLeft, waveArgument;
 };
 
 using Subpatcher_293 = Lfo; // "LFO"

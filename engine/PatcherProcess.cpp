@@ -130,10 +130,11 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
     double* out1 = outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
     double* out2 = outputs[1] != nullptr ? outputs[1] : dummyBuffer.data();
 
-    // Test tone into W1; the LFO's modulators into W0 (left) and W2 (right).
+    // Test tone into W1; the LFO's modulators into W0 (left) and W2 (right),
+    // each only for a tremolo that runs (the LFO's phases move on regardless).
     renderTestTone(w1, n);
     {
-        double* lfoOut[] = {w0, w2};
+        double* lfoOut[] = {tremolo[0]->isMuted == 0 ? w0.data() : nullptr, tremolo[1]->isMuted == 0 ? w2.data() : nullptr};
         lfo->process(nullptr, 0, lfoOut, 2, n);
     }
 

@@ -46,6 +46,9 @@ public:
     // No per-sample value is listed: the whole next block is the held value.
     bool isConstant() const noexcept { return count == 0; }
 
+    // What render would write at sample i of this block (the list stays).
+    double valueAt(Index i) const noexcept { return i < count ? listed.data()[i] : held; }
+
     // Listed values, then the held value; the list is emptied.
     void render(double* out, Index n) noexcept
     {

@@ -83,9 +83,15 @@ bool RampGenerator::perform(double* out, Index n, SampleIndex counter) noexcept
             const double room = static_cast<double>(n - i);
             const Index steps = samplesLeft < room ? static_cast<Index>(std::ceil(samplesLeft)) : n - i;
             const double increment = seg[1];
-            for (Index k = 0; k < steps; ++k) {
-                out[i++] = v;
-                v += increment;
+            if (out == nullptr) {
+                for (Index k = 0; k < steps; ++k)
+                    v += increment;
+                i += steps;
+            } else {
+                for (Index k = 0; k < steps; ++k) {
+                    out[i++] = v;
+                    v += increment;
+                }
             }
         }
         if (static_cast<double>(counter + i) >= seg[2]) {
@@ -98,8 +104,9 @@ bool RampGenerator::perform(double* out, Index n, SampleIndex counter) noexcept
             }
         }
     }
-    for (; i < n; ++i)
-        out[i] = v;
+    if (out != nullptr)
+        for (; i < n; ++i)
+            out[i] = v;
     current = v;
     return ranEmpty;
 }

@@ -39,7 +39,8 @@ public:
     // odd tail uses the default time. Pending segments are cut at that sample.
     void setRampSegments(const Patchkit::list& pairs, SampleIndex counter, Patchkit::Int offset);
 
-    // Writes n samples starting at absolute sample `counter`. Returns true when
+    // Writes n samples starting at absolute sample `counter` (out == nullptr:
+    // only moves on, for a ramp nobody reads this block). Returns true when
     // the segment list ran empty during this block (the owner may report it).
     bool perform(double* out, Index n, SampleIndex counter) noexcept;
 

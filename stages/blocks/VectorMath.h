@@ -1,0 +1,157 @@
+// cos and tanh over whole blocks, two samples at a time in SIMD lanes
+// (xsimd batches; the build targets the x86-64 baseline, so SSE2 on every
+// Linux and Windows machine and the same code path on both, no dispatch).
+// Plain IEEE double arithmetic, no fused multiply-add: the lanes give the same
+// bits wherever they run.
+//
+// Error bounds, checked over the whole input range by the block tests:
+//   cosBlock:  |cosBlock(x) - cos(x)| <= 4e-16 for every double x. The lanes
+//              reduce |x| <= 2^20 by pi/2 in two parts (exact to ~1e-20 there)
+//              and evaluate the classic minimax sine and cosine kernels on
+//              |r| <= pi/4 (each within 2^-58 of the function); larger, infinite
+//              or NaN inputs go through std::cos.
+//   tanhBlock: |tanhBlock(x) - tanh(x)| <= 4e-16 for every double x; the
+//              relative error stays within a few units of the last place down to
+//              the smallest inputs. tanh = m / (m + 2) with m = e^2|x| - 1 from
+//              a degree-13 Taylor sum on |r| <= ln2 / 2 (remainder below 6e-18);
+//              +-1 from |x| = 20 on, NaN kept.
+// Out of place or in place (y == x) both work.
+#pragma once
+
+#include "host/patchkit/Types.h"
+
+#include <xsimd/xsimd.hpp>
+
+#include <cmath>
+#include <cstdint>
+
+namespace Tarvel {
+
+namespace VectorMath {
+
+using Lanes = xsimd::batch<double>;
+using LaneBits = xsimd::batch<int64_t>;
+constexpr Patchkit::Index laneCount = Lanes::size;
+
+// Adding then subtracting 1.5 * 2^52 rounds to the nearest integer (for
+// |v| < 2^51); the integer also stands in the low bits of the sum.
+constexpr double roundingShifter = 6755399441055744.0;
+
+inline LaneBits bitsOf(const Lanes& v) noexcept { return xsimd::bitwise_cast<LaneBits>(v); }
+inline Lanes lanesOf(const LaneBits& b) noexcept { return xsimd::bitwise_cast<Lanes>(b); }
+
+// cos for |x| <= cosLaneLimit in every lane.
+constexpr double cosLaneLimit = 1048576.0; // 2^20: k * (pi/2 high part) stays exact
+
+inline Lanes cosLanes(const Lanes& x) noexcept
+{
+    const Lanes shifter(roundingShifter);
+    const Lanes shifted = x * Lanes(0.63661977236758134308) + shifter; // x * 2/pi
+    const Lanes k = shifted - shifter;
+    const LaneBits quadrant = bitsOf(shifted);
+    // pi/2 in two parts: 33 bits (k times it is exact) and the rest.
+    const Lanes r = (x - k * Lanes(1.57079632673412561417e+00)) - k * Lanes(6.07710050650619224932e-11);
+    const Lanes z = r * r;
+    const Lanes sine =
+        r + r * z *
+                (Lanes(-1.66666666666666324348e-01) +
+                 z * (Lanes(8.33333333332248946124e-03) +
+                      z * (Lanes(-1.98412698298579493134e-04) +
+                           z * (Lanes(2.75573137070700676789e-06) +
+                                z * (Lanes(-2.50507602534068634195e-08) + z * Lanes(1.58969099521155010221e-10))))));
+    const Lanes cosine =
+        Lanes(1.0) - (Lanes(0.5) * z -
+                      z * z *
+                          (Lanes(4.16666666666666019037e-02) +
+                           z * (Lanes(-1.38888888888741095749e-03) +
+                                z * (Lanes(2.48015872894767294178e-05) +
+                                     z * (Lanes(-2.75573143513906633035e-07) +
+                                          z * (Lanes(2.08757232129817482790e-09) + z * Lanes(-1.13596475577881948265e-11)))))));
+    // Quadrant q: cos, -sin, -cos, sin.
+    const LaneBits useSine = LaneBits(0) - (quadrant & LaneBits(1));
+    const LaneBits picked = (bitsOf(sine) & useSine) | (bitsOf(cosine) & ~useSine);
+    const LaneBits sign = ((quadrant + LaneBits(1)) & LaneBits(2)) << 62;
+    return lanesOf(picked ^ sign);
+}
+
+// tanh for finite x in every lane.
+inline Lanes tanhLanes(const Lanes& x) noexcept
+{
+    const Lanes magnitude = xsimd::abs(x);
+    const Lanes y = xsimd::min(magnitude, Lanes(20.0)) * Lanes(2.0);
+    const Lanes shifter(roundingShifter);
+    const Lanes shifted = y * Lanes(1.44269504088896338700e+00) + shifter; // y / ln2
+    const Lanes k = shifted - shifter;
+    const LaneBits kBits = bitsOf(shifted) - bitsOf(shifter);
+    // ln2 in two parts: 32 bits (k times it is exact) and the rest.
+    const Lanes r = (y - k * Lanes(6.93147180369123816490e-01)) - k * Lanes(1.90821492927058770002e-10);
+    // e^r - 1 = r + r^2/2! + ... + r^13/13!
+    Lanes p(1.0 / 6227020800.0);
+    p = p * r + Lanes(1.0 / 479001600.0);
+    p = p * r + Lanes(1.0 / 39916800.0);
+    p = p * r + Lanes(1.0 / 3628800.0);
+    p = p * r + Lanes(1.0 / 362880.0);
+    p = p * r + Lanes(1.0 / 40320.0);
+    p = p * r + Lanes(1.0 / 5040.0);
+    p = p * r + Lanes(1.0 / 720.0);
+    p = p * r + Lanes(1.0 / 120.0);
+    p = p * r + Lanes(1.0 / 24.0);
+    p = p * r + Lanes(1.0 / 6.0);
+    p = p * r + Lanes(0.5);
+    const Lanes expm1r = r + r * (p * r);
+    // e^y - 1 = 2^k (e^r - 1) + (2^k - 1), both exact scalings for k <= 58.
+    const Lanes scale = lanesOf((kBits + LaneBits(1023)) << 52);
+    const Lanes m = scale * expm1r + (scale - Lanes(1.0));
+    const Lanes t = xsimd::select(magnitude < Lanes(20.0), m / (m + Lanes(2.0)), Lanes(1.0));
+    return xsimd::copysign(t, x);
+}
+
+namespace detail {
+
+template <typename LaneFunction, typename ScalarFunction>
+inline void applyBlock(const double* x, double* y, Patchkit::Index n, LaneFunction lanes, ScalarFunction scalar,
+                       double laneLimit) noexcept
+{
+    Patchkit::Index i = 0;
+    for (; i + laneCount <= n; i += laneCount) {
+        const Lanes v = Lanes::load_unaligned(x + i);
+        if (xsimd::any(!(xsimd::abs(v) <= Lanes(laneLimit)))) { // also NaN
+            for (Patchkit::Index k = 0; k < laneCount; ++k)
+                y[i + k] = scalar(x[i + k]);
+            continue;
+        }
+        lanes(v).store_unaligned(y + i);
+    }
+    if (i < n) {
+        alignas(16) double tail[laneCount] = {};
+        for (Patchkit::Index k = 0; i + k < n; ++k)
+            tail[k] = x[i + k];
+        const Lanes v = Lanes::load_aligned(tail);
+        if (xsimd::any(!(xsimd::abs(v) <= Lanes(laneLimit)))) {
+            for (; i < n; ++i)
+                y[i] = scalar(x[i]);
+            return;
+        }
+        lanes(v).store_aligned(tail);
+        for (Patchkit::Index k = 0; i < n; ++i, ++k)
+            y[i] = tail[k];
+    }
+}
+
+} // namespace detail
+
+inline void cosBlock(const double* x, double* y, Patchkit::Index n) noexcept
+{
+    detail::applyBlock(x, y, n, cosLanes, [](double v) { return std::cos(v); }, cosLaneLimit);
+}
+
+inline void tanhBlock(const double* x, double* y, Patchkit::Index n) noexcept
+{
+    // Beyond the finite range only NaN and the infinities need the scalar path.
+    detail::applyBlock(
+        x, y, n, tanhLanes, [](double v) { return std::tanh(v); }, 1.7976931348623157e308);
+}
+
+} // namespace VectorMath
+
+} // namespace Tarvel

@@ -1,0 +1,161 @@
+// The block functions that replace std::cos and std::tanh in the hot loops:
+// each stays within its stated bound of the C library over the whole input
+// range (dense grids where the lanes reduce, random doubles, the awkward
+// points and the values outside the lanes' range).
+#include "stages/blocks/VectorMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using Tarvel::VectorMath::cosBlock;
+using Tarvel::VectorMath::tanhBlock;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<double> grid(double from, double to, int count)
+{
+    std::vector<double> x(count);
+    for (int i = 0; i < count; ++i)
+        x[i] = from + (to - from) * (static_cast<double>(i) / (count - 1));
+    return x;
+}
+
+// Magnitudes spread evenly over the exponents from 2^lowExp to 2^highExp, both signs.
+std::vector<double> exponentSweep(int lowExp, int highExp, int perOctave)
+{
+    std::vector<double> x;
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+    for (int e = lowExp; e < highExp; ++e)
+        for (int k = 0; k < perOctave; ++k) {
+            const double v = std::ldexp(mantissa(random), e);
+            x.push_back(v);
+            x.push_back(-v);
+        }
+    return x;
+}
+
+std::vector<double> randomUniform(double limit, int count)
+{
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> d(-limit, limit);
+    std::vector<double> x(count);
+    for (double& v : x)
+        v = d(random);
+    return x;
+}
+
+// Multiples of pi/2 and their neighbours, where the reduction leaves the smallest remainders.
+std::vector<double> nearQuarterTurns(int count)
+{
+    std::vector<double> x;
+    for (int k = -count; k <= count; ++k) {
+        const double v = k * 1.5707963267948966;
+        x.push_back(v);
+        x.push_back(std::nextafter(v, inf));
+        x.push_back(std::nextafter(v, -inf));
+    }
+    return x;
+}
+
+struct Case {
+    const char* what;
+    std::vector<double> inputs;
+};
+
+struct Function {
+    const char* name;
+    std::function<void(const double*, double*, Patchkit::Index)> block;
+    double (*reference)(double);
+    double absoluteBound;
+    double relativeBound; // 0: not checked
+    std::vector<Case> cases;
+};
+
+std::vector<double> specials()
+{
+    return {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 1e-300, 1e-20, 1e-9, 0.5, 1.0, 19.999999999999996,
+            20.0, 20.000000000000004, 1e6, 1048576.0, 1048576.0000000002, 1e7, 1e300, 1.7976931348623157e308,
+            -1.7976931348623157e308, inf, -inf, nan};
+}
+
+double ulpsApart(double a, double b)
+{
+    return std::fabs(a - b) / std::numeric_limits<double>::epsilon() / std::max(std::fabs(b), 1e-300);
+}
+
+TEST(VectorMath, EveryBlockFunctionStaysWithinItsBoundOverTheWholeRange)
+{
+    const std::vector<Function> functions = {
+        {"cosBlock", cosBlock, [](double v) { return std::cos(v); }, 4e-16, 0.0,
+         {{"LFO range", grid(-4.0 * M_PI, 4.0 * M_PI, 400001)},
+          {"lane range", randomUniform(1048576.0, 400000)},
+          {"all magnitudes", exponentSweep(-1074, 1024, 64)},
+          {"quarter turns", nearQuarterTurns(2000)},
+          {"specials", specials()}}},
+        {"tanhBlock", tanhBlock, [](double v) { return std::tanh(v); }, 4e-16, 4.0,
+         {{"saturator range", grid(-25.0, 25.0, 400001)},
+          {"all magnitudes", exponentSweep(-1074, 1024, 64)},
+          {"specials", specials()}}},
+    };
+
+    for (const Function& f : functions) {
+        for (const Case& c : f.cases) {
+            // Odd lengths and every offset of the tail go through the same path.
+            for (const Patchkit::Index length : {c.inputs.size(), c.inputs.size() - 1}) {
+                std::vector<double> out(length);
+                f.block(c.inputs.data(), out.data(), length);
+                double worstAbsolute = 0, worstRelative = 0;
+                for (Patchkit::Index i = 0; i < length; ++i) {
+                    const double x = c.inputs[i];
+                    const double expected = f.reference(x);
+                    if (std::isnan(expected)) {
+                        ASSERT_TRUE(std::isnan(out[i])) << f.name << "(" << x << ")";
+                        continue;
+                    }
+                    const double error = std::fabs(out[i] - expected);
+                    worstAbsolute = std::max(worstAbsolute, error);
+                    if (f.relativeBound > 0 && expected != 0.0)
+                        worstRelative = std::max(worstRelative, ulpsApart(out[i], expected));
+                    ASSERT_LE(error, f.absoluteBound) << f.name << "(" << x << ") = " << out[i] << ", expected " << expected;
+                    if (f.relativeBound > 0) {
+                        ASSERT_LE(ulpsApart(out[i], expected), f.relativeBound) << f.name << "(" << x << ")";
+                    }
+                    // The sign of an odd function's zero and of tiny results is kept.
+                    if (expected == 0.0) {
+                        ASSERT_EQ(std::signbit(out[i]), std::signbit(expected)) << f.name << "(" << x << ")";
+                    }
+                }
+                std::ostringstream worst;
+                worst << worstAbsolute << " abs, " << worstRelative << " ulp";
+                RecordProperty(std::string(f.name) + " " + c.what, worst.str());
+            }
+        }
+    }
+}
+
+TEST(VectorMath, BlocksWorkInPlace)
+{
+    std::vector<double> x = grid(-3.0, 3.0, 101), expected(x.size());
+    for (const auto& [block, reference] :
+         {std::pair<void (*)(const double*, double*, Patchkit::Index), double (*)(double)>{cosBlock, std::cos},
+          {tanhBlock, std::tanh}}) {
+        std::vector<double> io = x;
+        block(io.data(), io.data(), io.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            EXPECT_NEAR(io[i], reference(x[i]), 4e-16);
+    }
+}
+
+} // namespace
