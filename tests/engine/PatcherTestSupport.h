@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,7 +52,9 @@ public:
 
     // Starts from the given default preset (Extended mode by default: no noise
     // floor, so runs are deterministic).
-    explicit PatcherHarness(std::optional<Tarvel::StartingValues> preset = embeddedDefaultValues(), Index blockSize = 512)
+    // beforeStart runs on the installed patcher before its first block (seeding its noise, say).
+    explicit PatcherHarness(std::optional<Tarvel::StartingValues> preset = embeddedDefaultValues(), Index blockSize = 512,
+                            const std::function<void(patchmatic&)>& beforeStart = {})
         : block(blockSize)
     {
         {
@@ -61,6 +64,8 @@ public:
             engine.installPatcher(std::move(owned));
         }
         engine.prepare(sampleRate, blockSize);
+        if (beforeStart)
+            beforeStart(*top);
         renderSilence(1); // start-up: the parameters pass their setters
     }
 

@@ -14,6 +14,8 @@ export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config; mkdir -p "$XDG_CONFIG
 # Channel Mode, 1356429947 Phase, 593551995 FX Route, 896829815 / 122033681 Tremolo /
 # Reverb Mode, 1283026428 / 2182761878 Tremolo / Reverb Bypass, 516209571 Tails,
 # 4143753898 Drive, 2462013447 Speed, 3514249192 Sync Mode, 1633120158 Tap Tempo.
+# Original (Global Mode 0) is left out: its noise floor is seeded anew by every
+# instance. The engine test RenderReference compares it, with seeded noise.
 SETTINGS=(
   ""
   "--set 1356429947=50"
@@ -24,6 +26,7 @@ SETTINGS=(
   "--set 1846362080=1 --set 2711821760=2 --set 2182761878=0 --set 4143753898=3 --set 2462013447=100"
   "--set 3514249192=2 --tempo 133 --playing"
   "--set 3514249192=1 --set 1633120158=90 --set 2462013447=80"
+  "--set 1846362080=1 --set 2711821760=2 --set 1283026428=0 --set 2182761878=0 --set 516209571=0"
 )
 fail=0
 for k in "${!SETTINGS[@]}"; do
