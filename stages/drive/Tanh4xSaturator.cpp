@@ -1,6 +1,6 @@
 #include "drive/Tanh4xSaturator.h"
 
-#include "blocks/Tanh.h"
+#include "blocks/VectorMath.h"
 
 #include <cmath>
 
@@ -25,7 +25,7 @@ constexpr double blockerPole = 0.9997;
 Tanh4xSaturator::Tanh4xSaturator()
 {
     isMuted = 1;
-    registerSignals({&zeroBuffer, &scratchBuffer});
+    registerSignals({&zeroBuffer, &scratchBuffer, &atQuarter, &atHalf, &atThreeQuarters, &atFull});
 }
 
 void Tanh4xSaturator::clearHistory() noexcept
@@ -50,41 +50,53 @@ void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index
     const double* in = inputOr(inputs, numInputs, 0, zeroBuffer.data());
     double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
 
+    // The Hermite segment from x2 (t = 0) to x1 (t = 1) at four points per sample.
+    History3 x = input;
     for (Patchkit::Index n = 0; n < frames; ++n) {
         const double x0 = in[n];
-        const double x1 = input.v1, x2 = input.v2, x3 = input.v3;
-
-        // Hermite segment from x2 (t = 0) to x1 (t = 1).
+        const double x1 = x.v1, x2 = x.v2, x3 = x.v3;
         const double c1 = 0.5 * (x1 - x3);
         const double c2 = x3 - 2.5 * x2 + 2.0 * x1 - 0.5 * x0;
         const double c3 = 1.5 * (x2 - x1) + 0.5 * (x0 - x3);
-        const double atHalf = c3 * (0.5 * 0.25) + c2 * 0.25 + c1 * 0.5 + x2;
-        const double atThreeQuarters = c3 * (0.75 * 0.5625) + c2 * 0.5625 + c1 * 0.75 + x2;
-        const double atQuarter = c3 * (0.25 * 0.0625) + c2 * 0.0625 + c1 * 0.25 + x2;
+        atHalf[n] = c3 * (0.5 * 0.25) + c2 * 0.25 + c1 * 0.5 + x2;
+        atThreeQuarters[n] = c3 * (0.75 * 0.5625) + c2 * 0.5625 + c1 * 0.75 + x2;
+        atQuarter[n] = c3 * (0.25 * 0.0625) + c2 * 0.0625 + c1 * 0.25 + x2;
+        atFull[n] = x1;
+        x.push(x0);
+    }
+    input = x;
 
-        const double half = tanhViaExp(atHalf);
-        const double threeQuarters = tanhViaExp(atThreeQuarters);
-        const double full = tanhViaExp(x1);
+    for (Patchkit::SignalBuffer* points : {&atQuarter, &atHalf, &atThreeQuarters, &atFull})
+        VectorMath::tanhBlock(points->data(), points->data(), frames);
 
+    History3 halfHistory = halfStream, threeQuarterHistory = threeQuarterStream, fullHistory = fullStream;
+    double quarter = quarterValue, lastIn = blockerIn, lastOut = blockerOut;
+    for (Patchkit::Index n = 0; n < frames; ++n) {
+        const double half = atHalf[n], threeQuarters = atThreeQuarters[n], full = atFull[n];
         // Each stream read back to the instant 0.75 samples before x2, where
         // the previous step's quarter-point value also lies.
-        const double halfEstimate = readBack(half, halfStream.v1, halfStream.v2, halfStream.v3, 0.25, 0.0625, 0.25 * 0.0625);
+        const double halfEstimate = readBack(half, halfHistory.v1, halfHistory.v2, halfHistory.v3, 0.25, 0.0625, 0.25 * 0.0625);
         const double threeQuarterEstimate =
-            readBack(threeQuarters, threeQuarterStream.v1, threeQuarterStream.v2, threeQuarterStream.v3, 0.5, 0.25, 0.5 * 0.25);
-        const double fullEstimate = readBack(full, fullStream.v1, fullStream.v2, fullStream.v3, 0.75, 0.5625, 0.75 * 0.5625);
-        const double average = 0.25 * (halfEstimate + quarterValue + threeQuarterEstimate + fullEstimate);
+            readBack(threeQuarters, threeQuarterHistory.v1, threeQuarterHistory.v2, threeQuarterHistory.v3, 0.5, 0.25, 0.5 * 0.25);
+        const double fullEstimate = readBack(full, fullHistory.v1, fullHistory.v2, fullHistory.v3, 0.75, 0.5625, 0.75 * 0.5625);
+        const double average = 0.25 * (halfEstimate + quarter + threeQuarterEstimate + fullEstimate);
 
-        const double blocked = average - blockerIn + blockerPole * blockerOut;
-        blockerIn = average;
-        blockerOut = blocked;
+        const double blocked = average - lastIn + blockerPole * lastOut;
+        lastIn = average;
+        lastOut = blocked;
         out[n] = blocked;
 
-        quarterValue = tanhViaExp(atQuarter);
-        input.push(x0);
-        halfStream.push(half);
-        threeQuarterStream.push(threeQuarters);
-        fullStream.push(full);
+        quarter = atQuarter[n];
+        halfHistory.push(half);
+        threeQuarterHistory.push(threeQuarters);
+        fullHistory.push(full);
     }
+    halfStream = halfHistory;
+    threeQuarterStream = threeQuarterHistory;
+    fullStream = fullHistory;
+    quarterValue = quarter;
+    blockerIn = lastIn;
+    blockerOut = lastOut;
     sampleCount += frames;
 }
 

@@ -1,8 +1,8 @@
 // "tanh_4x" (one per drive stage): tanh evaluated at four points per input
 // sample between cubic-Hermite interpolated samples, the four saturated
 // streams interpolated back to one common instant and averaged, then a DC
-// blocker (pole 0.9997). Latency 2.75 samples; four tanh per sample; the
-// whole state is scalars. The drive stage clears the interpolation history
+// blocker (pole 0.9997). Latency 2.75 samples; four tanh per sample, taken
+// for the whole block at once in SIMD lanes; the whole state is scalars. The drive stage clears the interpolation history
 // at its set-up; a prepare with a change clears only the DC blocker.
 #pragma once
 
@@ -38,6 +38,8 @@ private:
 
     Patchkit::SignalBuffer zeroBuffer;
     Patchkit::SignalBuffer scratchBuffer;
+    // The block's interpolated points, saturated in place.
+    Patchkit::SignalBuffer atQuarter, atHalf, atThreeQuarters, atFull;
 
     // audio thread only
     History3 input;
