@@ -18,6 +18,22 @@ juce::Colour inkOf(const juce::Button& button)
 
 } // namespace
 
+juce::GlyphArrangement layoutHelpText(const juce::String& text, const juce::Font& font, juce::Rectangle<float> area)
+{
+    juce::GlyphArrangement glyphs;
+    for (auto height = font.getHeight();; height -= 0.5f) {
+        const auto sized = font.withHeight(juce::jmax(helpTextSmallestHeight, height));
+        glyphs.clear();
+        glyphs.addJustifiedText(sized, text, area.getX(), area.getY() + sized.getAscent(), area.getWidth(),
+                                juce::Justification::left);
+        // A glyph's box spans its line's full font height.
+        const auto inked = glyphs.getBoundingBox(0, -1, false);
+        const bool fits = inked.getRight() <= area.getRight() + 0.01f && inked.getBottom() <= area.getBottom() + 0.01f;
+        if (fits || sized.getHeight() <= helpTextSmallestHeight)
+            return glyphs;
+    }
+}
+
 editorLookAndFeelBase::editorLookAndFeelBase()
 {
     setColour(juce::HyperlinkButton::textColourId, juce::Colours::black);
@@ -305,6 +321,11 @@ void editorLookAndFeelBase::drawLabel(juce::Graphics& g, juce::Label& label)
     g.setColour(Tarvel::Look::themeText().withMultipliedAlpha(alpha));
     g.setFont(getLabelFont(label));
     const auto area = getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+    if (label.getName() == "labelHelpString") {
+        // The longer help texts would not fit three lines at the area's font.
+        layoutHelpText(label.getText(), getLabelFont(label), area.toFloat()).draw(g);
+        return;
+    }
     g.drawFittedText(label.getText(), area, label.getJustificationType(),
                      juce::jmax(1, (int) ((float) area.getHeight() / label.getFont().getHeight())),
                      label.getMinimumHorizontalScale());

@@ -8,6 +8,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// The help area's text wrapped at word boundaries into area, top-left, never
+// cut short or squeezed: at font's height when it fits, otherwise at the
+// largest smaller height (in half-pixel steps, down to helpTextSmallestHeight)
+// at which every line fits. The glyphs hold the whole text.
+juce::GlyphArrangement layoutHelpText(const juce::String& text, const juce::Font& font,
+                                      juce::Rectangle<float> area);
+inline constexpr float helpTextSmallestHeight = 10.0f;
+
 // Shared drawing of all four: menus, combo boxes, value bubble, icon buttons.
 class editorLookAndFeelBase : public juce::LookAndFeel_V4 {
 public:

@@ -183,6 +183,7 @@ TEST_F(LookScreens, SpanishPedalAndAboutPage)
     root().findComboBox("Global Mode")->setSelectedItemIndex(1, juce::sendNotificationSync);
     root().findComboBox("Channel Mode")->setSelectedItemIndex(2, juce::sendNotificationSync);
     root().findComboBox("Tails")->setSelectedItemIndex(1, juce::sendNotificationSync);
+    root().helpArea().setText(root().findControl("Global Mode")->getHelpText(), juce::dontSendNotification);
     const auto face = shoot("look-pedal-spanish");
     EXPECT_GT(inkPixels(face, faceArea), 2000);
 
