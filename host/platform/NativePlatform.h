@@ -8,6 +8,7 @@ namespace Tarvel::Platform::Native {
 juce::File userApplicationDataFolder();
 juce::File commonApplicationDataFolder();
 bool fileAttributesMissing(const juce::String& fullPath); // fullPath is never empty
+bool isRegularFile(const juce::String& fullPath); // fullPath is never empty
 juce::String userLocaleName(); // "es_AR", "es", ...; empty when the query fails
 
 } // namespace Tarvel::Platform::Native

@@ -22,6 +22,13 @@ bool fileAttributesMissing(const juce::String& fullPath)
     return ::stat(fullPath.toRawUTF8(), &info) != 0;
 }
 
+bool isRegularFile(const juce::String& fullPath)
+{
+    // Follows links: a link to a pipe or a device is no regular file either.
+    struct stat info;
+    return ::stat(fullPath.toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 juce::String userLocaleName()
 {
     // The precedence the C library uses for message texts. JUCE's

@@ -26,6 +26,13 @@ bool fileAttributesMissing(const juce::String& fullPath)
     return GetFileAttributesW(fullPath.toWideCharPointer()) == INVALID_FILE_ATTRIBUTES;
 }
 
+bool isRegularFile(const juce::String& fullPath)
+{
+    const DWORD attributes = GetFileAttributesW(fullPath.toWideCharPointer());
+    return attributes != INVALID_FILE_ATTRIBUTES
+           && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 juce::String userLocaleName()
 {
     WCHAR name[256] = {};

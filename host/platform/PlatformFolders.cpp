@@ -69,6 +69,12 @@ bool fileAttributesMissing(const juce::File& path)
     return fullPath.isEmpty() || Native::fileAttributesMissing(fullPath);
 }
 
+bool isRegularFile(const juce::File& path)
+{
+    const auto fullPath = path.getFullPathName();
+    return fullPath.isNotEmpty() && Native::isRegularFile(fullPath);
+}
+
 juce::String userLocaleLanguage()
 {
     const auto name = read(&Overrides::locale).value_or(Native::userLocaleName());

@@ -20,6 +20,10 @@ juce::File commonApplicationDataFolder();
 // True when the path is empty or the file system has no entry (file or folder) for it.
 bool fileAttributesMissing(const juce::File& path);
 
+// True when the path names a regular file: not a folder, and not a pipe,
+// socket or device, which could block whoever opens it.
+bool isRegularFile(const juce::File& path);
+
 // Two-letter ISO 639 name of the user's default locale ("es", "en", ...); "en" when the query fails.
 juce::String userLocaleLanguage();
 

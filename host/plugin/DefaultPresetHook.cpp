@@ -27,7 +27,7 @@ StartingValues byParameterIndex(const Presets::PresetValues& preset)
 // such a file still counts as read, with every value 0.
 bool readableWithoutKeys(const juce::File& file)
 {
-    if (file == juce::File() || !file.existsAsFile() || file.getSize() > Presets::maxPresetTextBytes)
+    if (!Presets::isReadablePresetFile(file))
         return false;
     juce::FileInputStream stream(file);
     return stream.openedOk();

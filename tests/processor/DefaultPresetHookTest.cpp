@@ -6,6 +6,7 @@
 #include "presets/DefaultPreset.h"
 #include "presets/PresetFolders.h"
 
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,20 @@ TEST_F(DefaultPresetHook, AFileWithoutKeysGivesZerosAndAFolderGivesTheDeclaredVa
     defaultFile().createDirectory();
     Started p;
     EXPECT_TRUE(defaultFile().isDirectory()) << "nothing is written in its place";
+    for (Index i = 0; i < Param::Count; ++i)
+        EXPECT_EQ(p.value(i), kParameterTable[i].initialValue) << kParameterTable[i].id;
+}
+
+// A pipe in place of the file would block plug-in creation in open() for
+// as long as nobody writes to it: it is not opened, and the declared values stay.
+TEST_F(DefaultPresetHook, APipeInPlaceOfTheFileGivesTheDeclaredValuesAtOnce)
+{
+    if (!TarvelTest::canMakePipes())
+        GTEST_SKIP() << "no named pipes in this file system";
+    TarvelTest::PipeInPlaceOfAFile pipe(defaultFile());
+    ASSERT_TRUE(pipe.madeOk());
+    Started p;
+    EXPECT_FALSE(pipe.released()) << "creation waited on the pipe";
     for (Index i = 0; i < Param::Count; ++i)
         EXPECT_EQ(p.value(i), kParameterTable[i].initialValue) << kParameterTable[i].id;
 }

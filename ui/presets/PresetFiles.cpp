@@ -1,10 +1,17 @@
 #include "PresetFiles.h"
 
+#include "PlatformFolders.h"
+
 namespace Tarvel::Presets {
+
+bool isReadablePresetFile(const juce::File& file)
+{
+    return Platform::isRegularFile(file) && file.getSize() <= maxPresetTextBytes;
+}
 
 std::optional<PresetValues> readPresetFile(const juce::File& file)
 {
-    if (file == juce::File() || !file.existsAsFile() || file.getSize() > maxPresetTextBytes)
+    if (!isReadablePresetFile(file))
         return std::nullopt;
 
     juce::FileInputStream stream(file);
@@ -20,7 +27,7 @@ std::optional<PresetValues> readPresetFile(const juce::File& file)
 
 std::unique_ptr<juce::FileOutputStream> openPresetFileForRewrite(const juce::File& file)
 {
-    if (file == juce::File())
+    if (file == juce::File() || (!Platform::fileAttributesMissing(file) && !Platform::isRegularFile(file)))
         return nullptr;
     auto stream = std::make_unique<juce::FileOutputStream>(file, 16384);
     if (!stream->openedOk())

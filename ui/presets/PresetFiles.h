@@ -16,14 +16,18 @@ namespace Tarvel::Presets {
 // read at all, so a huge file or clipboard text cannot stall the editor.
 inline constexpr juce::int64 maxPresetTextBytes = 1 << 20;
 
-// The values of the preset file at file; std::nullopt when the file is not an
-// existing regular file, cannot be opened, is larger than maxPresetTextBytes
-// or holds no key line.
+// A regular file of at most maxPresetTextBytes. Anything else is never
+// opened: a folder, and a pipe or device, which would block the reader.
+bool isReadablePresetFile(const juce::File& file);
+
+// The values of the preset file at file; std::nullopt when the file is not
+// isReadablePresetFile, cannot be opened or holds no key line.
 std::optional<PresetValues> readPresetFile(const juce::File& file);
 
 // Opens file for a user-preset rewrite: created when missing, rewound and
 // truncated, so the new text replaces the old one in place. Null when the
-// file cannot be opened (also for an empty File).
+// file cannot be opened (also for an empty File) and when the name is taken
+// by anything but a regular file (opening a pipe would block).
 std::unique_ptr<juce::FileOutputStream> openPresetFileForRewrite(const juce::File& file);
 
 // Writes text (lines ending in "\n") through a hidden temporary file in the

@@ -8,6 +8,7 @@
 #include "presets/PresetFolders.h"
 
 #include "PlatformFolders.h"
+#include "tests/support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,25 @@ TEST_F(PresetFiles, DefaultPresetNameTakenByAFolderReadsNothing)
     defaultPresetFile(presets).createDirectory();
     EXPECT_FALSE(loadDefaultPresetValues());
     EXPECT_TRUE(defaultPresetFile(presets).isDirectory());
+}
+
+// A pipe in place of a preset blocks whoever opens it: it is never opened,
+// neither to read nor to save over it, and the default preset's name taken
+// by one keeps the declared defaults.
+TEST_F(PresetFiles, APipeInPlaceOfAPresetIsNeverOpened)
+{
+    if (!TarvelTest::canMakePipes())
+        GTEST_SKIP() << "no named pipes in this file system";
+    const auto user = userPresetsFolder(presets).getChildFile("pipe.tarvelpreset");
+    TarvelTest::PipeInPlaceOfAFile userPipe(user);
+    ASSERT_TRUE(userPipe.madeOk());
+    EXPECT_FALSE(readPresetFile(user));
+    EXPECT_EQ(openPresetFileForRewrite(user), nullptr) << "saving over it";
+    EXPECT_FALSE(userPipe.released()) << "a reader or writer waited on the pipe";
+
+    TarvelTest::PipeInPlaceOfAFile defaultPipe(defaultPresetFile(presets));
+    ASSERT_TRUE(defaultPipe.madeOk());
+    EXPECT_FALSE(loadDefaultPresetValues());
+    EXPECT_FALSE(defaultPipe.released()) << "the default-preset load waited on the pipe";
+    EXPECT_FALSE(Tarvel::Platform::isRegularFile(defaultPresetFile(presets))) << "left as it is";
 }
