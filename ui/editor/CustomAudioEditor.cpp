@@ -24,13 +24,26 @@ CustomAudioEditor::CustomAudioEditor(juce::AudioProcessor& audioProcessor, Patch
     addAndMakeVisible(root);
 
     const auto folder = EditorSettings::settingsFolder();
-    const bool hasSettingsFile = folder != juce::File();
+    bool hasSettingsFile = folder != juce::File();
+    // Decided before anything opens the file. A file that cannot be read is
+    // a first run too, and is first cleared out of the store's way.
+    settingsFileMissing = hasSettingsFile ? 0 : 1;
+    if (hasSettingsFile) {
+        const auto file = EditorSettings::settingsFile(folder);
+        switch (EditorSettings::inspectSettingsFile(file)) {
+        case EditorSettings::SettingsFileState::readable:
+            break;
+        case EditorSettings::SettingsFileState::unreadable:
+            hasSettingsFile = EditorSettings::clearUnreadableSettingsFile(file);
+            settingsFileMissing = 1;
+            break;
+        case EditorSettings::SettingsFileState::missing:
+            settingsFileMissing = 1;
+            break;
+        }
+    }
     if (hasSettingsFile)
         editorSettings.setStorageParameters(EditorSettings::storeOptions(folder));
-    // The first-run test must come before anything opens the file.
-    settingsFileMissing = 0;
-    if (!hasSettingsFile || EditorSettings::isFirstRun(EditorSettings::settingsFile(folder)))
-        settingsFileMissing = 1;
 
     root.initSettings(hasSettingsFile ? &editorSettings : nullptr);
     root.setSessionState(&session);

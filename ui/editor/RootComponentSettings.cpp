@@ -34,9 +34,9 @@ void RootComponent::initSettings(juce::ApplicationProperties* store)
 
     int theme = 0;
     if (file != nullptr) {
-        language = file->getIntValue(EditorSettings::languageKey, 0);
+        language = EditorSettings::readInt(file, EditorSettings::languageKey, 0);
         helpWindowState = EditorSettings::readHelpWindow(file);
-        theme = file->getIntValue(EditorSettings::colourPaletteKey, 0);
+        theme = EditorSettings::readInt(file, EditorSettings::colourPaletteKey, 0);
     }
     setLanguage(language);
     setColourPalette(theme);

@@ -175,13 +175,14 @@ TEST_P(BadSettingsFile, OpensAtASaneSizeAndTheNextSaveKeepsItSane)
 
 const juce::String xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
+// A file that does not read as settings is a first run: the help area shows.
 INSTANTIATE_TEST_SUITE_P(
     EditorWindow, BadSettingsFile,
     ::testing::Values(
-        BadSettingsRow{"empty", "", 700, 550},
-        BadSettingsRow{"truncated", "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"sizeRatio\" val=\"1.", 700, 550},
-        BadSettingsRow{"not xml", "sizeRatio = 1.5\n\x01\x02\x03 binary junk", 700, 550},
-        BadSettingsRow{"other root", "<?xml version=\"1.0\"?><SETTINGS><VALUE name=\"sizeRatio\" val=\"1.5\"/></SETTINGS>", 700, 550},
+        BadSettingsRow{"empty", "", 700, 640},
+        BadSettingsRow{"truncated", "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"sizeRatio\" val=\"1.", 700, 640},
+        BadSettingsRow{"not xml", "sizeRatio = 1.5\n\x01\x02\x03 binary junk", 700, 640},
+        BadSettingsRow{"other root", "<?xml version=\"1.0\"?><SETTINGS><VALUE name=\"sizeRatio\" val=\"1.5\"/></SETTINGS>", 700, 640},
         BadSettingsRow{"ratio text", "<PROPERTIES><VALUE name=\"sizeRatio\" val=\"big\"/><VALUE name=\"helpWindow\" val=\"yes\"/></PROPERTIES>", 700, 550},
         BadSettingsRow{"ratio 0", "<PROPERTIES><VALUE name=\"sizeRatio\" val=\"0\"/><VALUE name=\"helpWindow\" val=\"1\"/></PROPERTIES>", 700, 640},
         BadSettingsRow{"ratio negative", "<PROPERTIES><VALUE name=\"sizeRatio\" val=\"-2\"/><VALUE name=\"helpWindow\" val=\"1\"/></PROPERTIES>", 700, 640},

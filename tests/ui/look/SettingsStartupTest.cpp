@@ -5,6 +5,10 @@
 #include "look/ColourTheme.h"
 #include "look/TextTable.h"
 
+#include "tests/support/HostileFiles.h"
+
+#include <functional>
+
 namespace LookTest {
 namespace {
 
@@ -117,6 +121,87 @@ TEST_F(SettingsStartup, BlackInksTheTextsAndIsRestoredAtTheNextStart)
     root().setColourPalette(9);
     EXPECT_EQ(Tarvel::Look::themeText(), juce::Colour(0xFFB4B4B4)) << "an unknown theme keeps the colours";
     EXPECT_EQ(stored("colorPallette"), "9") << "and is stored as chosen";
+}
+
+// Whatever stands at the settings file's path, the editor opens at once.
+// What cannot be read as a settings file is a first run: the language comes
+// from the locale, and the first-run values are stored.
+TEST_F(SettingsStartup, ASettingsFileThatCannotBeReadIsAFirstRun)
+{
+    struct Entry {
+        const char* what;
+        std::function<void(const juce::File&)> make;
+    };
+    const auto text = [](std::string bytes) {
+        return [bytes](const juce::File& f) {
+            f.getParentDirectory().createDirectory();
+            juce::FileOutputStream out(f);
+            ASSERT_TRUE(out.openedOk() && out.write(bytes.data(), bytes.size()));
+        };
+    };
+    const Entry entries[] = {
+        {"empty", text("")},
+        {"garbage", text("\x01\x02 no settings <here")},
+        {"another document", text("<?xml version=\"1.0\"?>\n<OTHER><VALUE name=\"language\" val=\"1\"/></OTHER>\n")},
+        {"a folder", [](const juce::File& f) { ASSERT_TRUE(f.createDirectory()); }},
+        {"nested 50,000 deep", text(TarvelTest::deeplyNestedSettings(50000))},
+        {"40,000 entries", text(TarvelTest::settingsWithManyEntries(40000))},
+        {"a value of deeply nested markup",
+         text("<PROPERTIES><VALUE name=\"x\" val=\"" + [] { std::string v; for (int i = 0; i < 1000; ++i) v += "&lt;a&gt;"; return v; }() + "\"/></PROPERTIES>")},
+    };
+    for (const char* locale : {"en_US", "es_AR"}) {
+        const bool spanish = juce::String(locale).startsWith("es");
+        Tarvel::Platform::ScopedUserLocale userLocale(locale);
+        for (const auto& entry : entries) {
+            SCOPED_TRACE(juce::String(entry.what) + ", " + locale);
+            settingsFile().deleteRecursively();
+            entry.make(settingsFile());
+            const double seconds = TarvelTest::secondsTaken([&] { openEditor(); });
+            EXPECT_LT(seconds, 10.0) << "opened at once";
+            EXPECT_EQ(settingsFileMissing, 1);
+            EXPECT_EQ(modeCaption(), spanish ? "Modo" : "Mode");
+            EXPECT_EQ(stored("language"), spanish ? "0" : "1");
+            EXPECT_EQ(stored("helpWindow"), "1");
+            EXPECT_EQ(editor->getHeight(), 640);
+            closeEditor();
+        }
+    }
+    settingsFile().deleteRecursively();
+}
+
+TEST_F(SettingsStartup, APipeInPlaceOfTheSettingsFileIsAFirstRun)
+{
+    if (!TarvelTest::canMakePipes())
+        GTEST_SKIP() << "no named pipes in this file system";
+    for (const char* locale : {"en_US", "es_AR"}) {
+        SCOPED_TRACE(locale);
+        Tarvel::Platform::ScopedUserLocale userLocale(locale);
+        settingsFile().deleteFile();
+        TarvelTest::PipeInPlaceOfAFile pipe(settingsFile());
+        ASSERT_TRUE(pipe.madeOk());
+        openEditor();
+        EXPECT_FALSE(pipe.released()) << "the editor waited on the pipe";
+        EXPECT_EQ(settingsFileMissing, 1);
+        EXPECT_EQ(modeCaption(), juce::String(locale) == "es_AR" ? "Modo" : "Mode");
+        closeEditor();
+        EXPECT_TRUE(settingsFile().existsAsFile()) << "a settings file took the pipe's place";
+    }
+}
+
+// A file that reads keeps its values, and the next start is no first run;
+// a number too large for its field is read, and stored, limited to it.
+TEST_F(SettingsStartup, AReadableFileKeepsItsValuesLimitedToTheirField)
+{
+    writeSettings(settingsXml({{"language", "4294967296"}, {"colorPallette", "99999999999"}, {"helpWindow", "1"}}));
+    openEditor();
+    EXPECT_EQ(settingsFileMissing, 0);
+    EXPECT_EQ(modeCaption(), "Mode") << "4294967296 is no 0";
+    EXPECT_EQ(Tarvel::Look::themeBackground(), juce::Colour(0xFFF1D1E4)) << "an unknown theme keeps the colours";
+    EXPECT_EQ(stored("colorPallette"), "2147483647");
+    closeEditor();
+    openEditor();
+    EXPECT_EQ(settingsFileMissing, 0);
+    EXPECT_EQ(stored("colorPallette"), "2147483647");
 }
 
 } // namespace LookTest
