@@ -150,7 +150,7 @@ TEST_F(DefaultPresetHook, APipeInPlaceOfTheFileGivesTheDeclaredValuesAtOnce)
 {
     if (!TarvelTest::canMakePipes())
         GTEST_SKIP() << "no named pipes in this file system";
-    TarvelTest::PipeInPlaceOfAFile pipe(defaultFile());
+    TarvelTest::PipeInPlaceOfAFile pipe(defaultFile().getFullPathName().toStdString());
     ASSERT_TRUE(pipe.madeOk());
     Started p;
     EXPECT_FALSE(pipe.released()) << "creation waited on the pipe";

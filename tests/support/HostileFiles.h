@@ -5,11 +5,11 @@
 // instead of hanging the test run.
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #if !defined(_WIN32)
@@ -36,12 +36,14 @@ inline bool canMakePipes()
 // it had to.
 class PipeInPlaceOfAFile {
 public:
-    explicit PipeInPlaceOfAFile(const juce::File& path, std::chrono::milliseconds patience = std::chrono::seconds(10))
-        : file(path)
+    explicit PipeInPlaceOfAFile(const std::filesystem::path& path,
+                                std::chrono::milliseconds patience = std::chrono::seconds(10))
+        : file(path.string())
     {
 #if !defined(_WIN32)
-        file.getParentDirectory().createDirectory();
-        made = ::mkfifo(file.getFullPathName().toRawUTF8(), 0600) == 0;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        made = ::mkfifo(file.c_str(), 0600) == 0;
         if (made)
             watchdog = std::thread([this, patience] {
                 const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -49,7 +51,7 @@ public:
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 // Releases every reader stuck in open(); they then read an end of file.
                 while (!done) {
-                    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                    const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
                     if (fd >= 0) {
                         wasReleased = true;
                         ::close(fd);
@@ -72,7 +74,7 @@ public:
     bool released() const { return wasReleased; }
 
 private:
-    juce::File file;
+    std::string file;
     bool made = false;
     std::atomic<bool> done{false};
     std::atomic<bool> wasReleased{false};

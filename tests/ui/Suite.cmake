@@ -32,6 +32,7 @@ if(TARGET tarvel_clap_host AND TARGET Tarvel AND X11_FOUND AND X11_Xtst_FOUND AN
     file(GLOB editor_clap_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/editor-clap/*.cpp)
     add_executable(tests_editor_clap ${editor_clap_tests})
     target_link_libraries(tests_editor_clap PRIVATE tarvel_clap_host X11::X11 X11::Xtst PNG::PNG GTest::gtest GTest::gtest_main)
+    target_include_directories(tests_editor_clap PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_definitions(tests_editor_clap PRIVATE
         TARVEL_CLAP="$<TARGET_FILE:Tarvel>"
         TARVEL_ARTIFACTS_DIR="${CMAKE_BINARY_DIR}/artifacts")

@@ -5,6 +5,7 @@
 // reopen. A screenshot goes to the artefacts folder for a person to look at.
 #include "ClapHost.h"
 #include "TemporaryUserFolders.h"
+#include "tests/support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -482,6 +483,31 @@ TEST_F(EditorThroughClap, HidingTheHelpAreaChangesTheHintsAndAsksForTheShorterWi
     clap_gui_resize_hints_t hints{};
     ASSERT_TRUE(gui->get_resize_hints(plugin, &hints));
     EXPECT_EQ(hints.aspect_ratio_width * 550, hints.aspect_ratio_height * 700) << "700:550";
+}
+
+// Named pipes in place of the default preset and of the settings file block
+// whoever opens them: neither plug-in creation nor the editor waits on them.
+TEST_F(EditorThroughClap, PipesInPlaceOfTheDefaultPresetAndTheSettingsBlockNothing)
+{
+    plugin->destroy(plugin);
+    plugin = nullptr;
+    const auto tarvel = userFolders->configFolder() / "Kovalt" / "Tarvel";
+    const auto defaultPreset = tarvel / "Presets" / "Default.tarvelpreset";
+    ASSERT_TRUE(fs::remove(defaultPreset)) << "written by the first instance";
+    TarvelTest::PipeInPlaceOfAFile presetPipe(defaultPreset);
+    TarvelTest::PipeInPlaceOfAFile settingsPipe(tarvel / "Settings" / "Tarvel.settings");
+    ASSERT_TRUE(presetPipe.madeOk() && settingsPipe.madeOk());
+
+    plugin = library->factory()->create_plugin(library->factory(), guiHost.clapHost(), "Kovalt.Tarvel plugin");
+    ASSERT_NE(plugin, nullptr);
+    guiHost.plugin = plugin;
+    ASSERT_TRUE(plugin->init(plugin));
+    EXPECT_FALSE(presetPipe.released()) << "plug-in creation waited on the pipe";
+    gui = static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
+    ASSERT_NE(gui, nullptr);
+    openEditor();
+    EXPECT_FALSE(settingsPipe.released()) << "the editor waited on the pipe";
+    closeEditor();
 }
 
 TEST_F(EditorThroughClap, RefusesWhatItCannotDo)

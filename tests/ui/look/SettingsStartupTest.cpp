@@ -177,7 +177,7 @@ TEST_F(SettingsStartup, APipeInPlaceOfTheSettingsFileIsAFirstRun)
         SCOPED_TRACE(locale);
         Tarvel::Platform::ScopedUserLocale userLocale(locale);
         settingsFile().deleteFile();
-        TarvelTest::PipeInPlaceOfAFile pipe(settingsFile());
+        TarvelTest::PipeInPlaceOfAFile pipe(settingsFile().getFullPathName().toStdString());
         ASSERT_TRUE(pipe.madeOk());
         openEditor();
         EXPECT_FALSE(pipe.released()) << "the editor waited on the pipe";

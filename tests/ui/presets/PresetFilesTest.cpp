@@ -167,13 +167,13 @@ TEST_F(PresetFiles, APipeInPlaceOfAPresetIsNeverOpened)
     if (!TarvelTest::canMakePipes())
         GTEST_SKIP() << "no named pipes in this file system";
     const auto user = userPresetsFolder(presets).getChildFile("pipe.tarvelpreset");
-    TarvelTest::PipeInPlaceOfAFile userPipe(user);
+    TarvelTest::PipeInPlaceOfAFile userPipe(user.getFullPathName().toStdString());
     ASSERT_TRUE(userPipe.madeOk());
     EXPECT_FALSE(readPresetFile(user));
     EXPECT_EQ(openPresetFileForRewrite(user), nullptr) << "saving over it";
     EXPECT_FALSE(userPipe.released()) << "a reader or writer waited on the pipe";
 
-    TarvelTest::PipeInPlaceOfAFile defaultPipe(defaultPresetFile(presets));
+    TarvelTest::PipeInPlaceOfAFile defaultPipe(defaultPresetFile(presets).getFullPathName().toStdString());
     ASSERT_TRUE(defaultPipe.madeOk());
     EXPECT_FALSE(loadDefaultPresetValues());
     EXPECT_FALSE(defaultPipe.released()) << "the default-preset load waited on the pipe";
