@@ -1,5 +1,5 @@
 // An editor over the stand-in processor, with the user folders pointed at a
-// temporary folder and the process-wide editor state reset.
+// temporary folder and the process-wide editor state, theme and texts reset.
 #pragma once
 
 #include "EditorTestSupport.h"
@@ -8,6 +8,8 @@
 #include "editor/CustomAudioEditor.h"
 #include "editor/EditorGlobals.h"
 #include "editor/EditorSettings.h"
+#include "look/ColourTheme.h"
+#include "look/TextTable.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,13 @@ protected:
         relayoutPending = false;
         settingsFileMissing = 0;
     }
-    void TearDown() override { closeEditor(); }
+    // The theme and the texts are process-wide: the next test starts from the first run's.
+    void TearDown() override
+    {
+        closeEditor();
+        Tarvel::Look::selectTheme(Tarvel::Look::pink);
+        Tarvel::Look::selectLanguage(Tarvel::Look::english);
+    }
 
     CustomAudioEditor& openEditor()
     {

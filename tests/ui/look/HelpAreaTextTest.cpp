@@ -3,21 +3,12 @@
 // a squeeze or a line past its edge, and at the area's own font when it fits.
 #include "editor/EditorFixture.h"
 
-#include "look/ColourTheme.h"
-#include "look/TextTable.h"
 
 namespace LookTest {
 namespace {
 
 class HelpAreaText : public EditorTest::EditorFixture {
 protected:
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        Tarvel::Look::selectTheme(Tarvel::Look::pink);
-        Tarvel::Look::selectLanguage(Tarvel::Look::english);
-    }
-
     // Every control's help text, as hovering shows it.
     std::vector<juce::String> helpTexts()
     {

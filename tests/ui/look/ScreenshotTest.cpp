@@ -62,12 +62,6 @@ protected:
         editor->setVisible(true);
         EditorTest::pumpMessages();
     }
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        Tarvel::Look::selectTheme(Tarvel::Look::pink);
-        Tarvel::Look::selectLanguage(Tarvel::Look::english);
-    }
 
     juce::Image shoot(const juce::String& name)
     {

@@ -14,12 +14,6 @@ namespace {
 
 class SettingsStartup : public EditorTest::EditorFixture {
 protected:
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        Tarvel::Look::selectTheme(Tarvel::Look::pink);
-        Tarvel::Look::selectLanguage(Tarvel::Look::english);
-    }
     juce::String modeCaption() { return root().findLabel("labelMode")->getText(); }
     juce::String stored(const char* key)
     {
