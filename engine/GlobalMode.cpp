@@ -36,8 +36,13 @@ void patchmatic::passOnGlobalMode(double m)
         r->setDriveMode(g.driveRouting, eventTime);
     muteInputs.driveMode = g.driveRouting;
     updateStageMutes();
-    for (auto* a : analog)
-        a->setDriveVariant(eventTime, g.driveRouting);
+    // A drive that is leaving the path keeps its saturator through the routing's
+    // crossfade: "none" is selected when the mute clock mutes the drive.
+    const bool driveLeaving = g.driveRouting == 0.0 && (analog[0]->isMuted == 0 || analog[1]->isMuted == 0);
+    deferredDriveVariant = driveLeaving ? 0.0 : -1.0;
+    if (!driveLeaving)
+        for (auto* a : analog)
+            a->setDriveVariant(eventTime, g.driveRouting);
     report(idDriveRouting, driveRoutingBox.set(g.driveRouting));
 
     runSetter(Param::FxRoute, original ? g.fxRouteLimited : g.fxRouteRaw);

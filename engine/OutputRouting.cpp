@@ -1,5 +1,8 @@
 #include "OutputRouting.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Tarvel {
 
 using namespace Patchkit;
@@ -25,7 +28,8 @@ void OutputRouting::change(double RoutingControls::*field, double value, Millise
     // Changes left from a block this stage did not process (it was muted) are
     // in force from the start of the next one.
     if (pendingCount > 0 && currentTime() != pendingBlockTime) {
-        applied = latest;
+        applied = requested = latest;
+        fadeLeft = 0;
         pendingCount = 0;
     }
     pendingBlockTime = currentTime();
@@ -37,6 +41,13 @@ void OutputRouting::change(double RoutingControls::*field, double value, Millise
     } else {
         pending[pendingCount - 1].controls = latest; // more changes than room: the last one moves earlier
     }
+}
+
+void OutputRouting::onPrepare(bool)
+{
+    const double frames = std::round(switchFadeMs * 0.001 * sr);
+    fadeLength = frames >= 1.0 ? static_cast<Index>(frames) : 1;
+    fadeLeft = std::min(fadeLeft, fadeLength);
 }
 
 const char* OutputRouting::ownTagName(MessageTag tag) const
@@ -76,7 +87,8 @@ void OutputRouting::process(ConstSampleArray inputs, Index numInputs, SampleArra
         out[c] = c < numOutputs && outputs[c] != nullptr ? outputs[c] : dummyBuffer.data();
     }
 
-    // Runs of samples between control changes, each with its own controls.
+    // Runs of samples between control changes; each change is taken (and
+    // its crossfade started) at its sample, or when a running one has ended.
     // A change stamped beyond this block acts on its last sample.
     auto changeAt = [&](int k) {
         const Int o = pending[k].offset;
@@ -86,22 +98,50 @@ void OutputRouting::process(ConstSampleArray inputs, Index numInputs, SampleArra
     Index start = 0;
     while (start < n) {
         while (next < pendingCount && changeAt(next) <= start)
-            applied = pending[next++].controls;
+            requested = pending[next++].controls;
         const Index end = next < pendingCount ? changeAt(next) : n;
-        for (Index i = start; i < end; ++i) {
-            const RoutedSample o = routeSample(applied, in[0][i], in[1][i], in[2][i], in[3][i]);
-            out[0][i] = o.main;
-            out[1][i] = o.driveIn;
-            out[2][i] = o.tremoloIn;
-            out[3][i] = o.reverbIn;
-        }
+        routeRun(in, out, start, end);
         start = end;
     }
-    applied = latest;
+    requested = latest;
     pendingCount = 0;
 
     sampleCounter += n;
     sampleOffset = 0;
+}
+
+void OutputRouting::routeRun(const double* const* in, double* const* out, Index from, Index to) noexcept
+{
+    Index i = from;
+    while (i < to) {
+        if (fadeLeft == 0 && requested != applied) {
+            fadeFrom = applied;
+            applied = requested;
+            // The settings given before the first sample are where the stage starts from.
+            fadeLeft = sampleCounter == 0 && i == 0 ? 0 : fadeLength;
+        }
+        if (fadeLeft == 0) {
+            for (; i < to; ++i) {
+                const RoutedSample o = routeSample(applied, in[0][i], in[1][i], in[2][i], in[3][i]);
+                out[0][i] = o.main;
+                out[1][i] = o.driveIn;
+                out[2][i] = o.tremoloIn;
+                out[3][i] = o.reverbIn;
+            }
+            return;
+        }
+        const double step = 1.0 / static_cast<double>(fadeLength);
+        for (; i < to && fadeLeft > 0; ++i) {
+            --fadeLeft;
+            const double w = 1.0 - static_cast<double>(fadeLeft) * step; // 1 on the fade's last sample
+            const RoutedSample a = routeSample(fadeFrom, in[0][i], in[1][i], in[2][i], in[3][i]);
+            const RoutedSample b = routeSample(applied, in[0][i], in[1][i], in[2][i], in[3][i]);
+            out[0][i] = a.main + w * (b.main - a.main);
+            out[1][i] = a.driveIn + w * (b.driveIn - a.driveIn);
+            out[2][i] = a.tremoloIn + w * (b.tremoloIn - a.tremoloIn);
+            out[3][i] = a.reverbIn + w * (b.reverbIn - a.reverbIn);
+        }
+    }
 }
 
 } // namespace Tarvel

@@ -16,6 +16,12 @@
 //                     1 tremolo then reverb, 2 reverb then tremolo
 //   setTails(v)       Tails (0 or 1)
 //   setDryGain(n)     the dry object's value
+// A change of controls does not switch at once: all four outputs crossfade
+// linearly from the old routing to the new one over switchFadeMs, so a
+// footswitch or a route change joins the two signals without a gap or a
+// step. A change that arrives during a crossfade starts its own when that
+// one has ended (towards the latest controls). The caller keeps a stage that
+// the new routing leaves out running until the crossfade is over.
 // The right channel's stage starts muted (the channel-mode object unmutes it).
 #pragma once
 
@@ -34,6 +40,13 @@ struct RoutingControls {
     double route = 0;     // F
     double tails = 0;     // L
     double dryGain = 0;   // G
+
+    bool operator==(const RoutingControls& o) const noexcept
+    {
+        return driveMode == o.driveMode && tremoloOn == o.tremoloOn && reverbOn == o.reverbOn && route == o.route &&
+               tails == o.tails && dryGain == o.dryGain;
+    }
+    bool operator!=(const RoutingControls& o) const noexcept { return !(*this == o); }
 };
 
 struct RoutedSample {
@@ -80,6 +93,8 @@ inline RoutedSample routeSample(const RoutingControls& c, double dry, double dri
 
 class OutputRouting : public Patchkit::PatcherBase {
 public:
+    static constexpr double switchFadeMs = 10.0;
+
     // instanceName: "p_obj-11" (left) or "p_obj-132" (right).
     explicit OutputRouting(const char* instanceName = "p_obj-11");
 
@@ -92,6 +107,9 @@ public:
 
     // The latest values (including changes still waiting for their sample).
     const RoutingControls& controls() const noexcept { return latest; }
+    // Samples a crossfade takes at the prepared rate; true while one runs.
+    Patchkit::Index fadeFrames() const noexcept { return fadeLength; }
+    bool isCrossfading() const noexcept { return fadeLeft > 0; }
 
     Patchkit::Index inputChannelCount() const override { return 4; }
     Patchkit::Index outputChannelCount() const override { return 4; }
@@ -99,11 +117,14 @@ public:
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
 
 protected:
+    void onPrepare(bool changed) override;
     const char* ownTagName(Patchkit::MessageTag tag) const override;
     void onNumber(Patchkit::MessageTag tag, Patchkit::ObjectId object, Patchkit::ParameterValue value) override;
 
 private:
     void change(double RoutingControls::*field, double value, Patchkit::MillisecondTime time) noexcept;
+    // Samples from..to-1 with the controls in force, crossfading where a fade runs.
+    void routeRun(const double* const* in, double* const* out, Patchkit::Index from, Patchkit::Index to) noexcept;
 
     struct PendingChange {
         Patchkit::Int offset;
@@ -115,7 +136,12 @@ private:
     const Patchkit::ObjectId numberBoxId;
     DisplayNumber numberBox{6};
 
-    RoutingControls applied;  // in force at the start of the next block (audio thread only)
+    // audio thread only
+    RoutingControls applied;  // in force (the destination of a running crossfade)
+    RoutingControls requested; // what the changes so far ask for; taken when no crossfade runs
+    RoutingControls fadeFrom; // the routing a running crossfade leaves
+    Patchkit::Index fadeLeft = 0;
+    Patchkit::Index fadeLength = 1;
     RoutingControls latest;
     PendingChange pending[maxPendingChanges];
     int pendingCount = 0;

@@ -290,6 +290,8 @@ void patchmatic::onClock(ClockId id, bool, ParameterValue)
         reverb[0]->setDelayOffset(eventTime, 0.0);
     else if (id == tailClock)
         muteReverbTails();
+    else if (id == muteClock)
+        applyDecidedMutes(false);
 }
 
 // Transport is kept and passed on to the children (the LFO acts on it).

@@ -220,19 +220,42 @@ void patchmatic::updateStageMutes()
 {
     const Tarvel::StageMuteDecision d = Tarvel::decideStageMutes(muteInputs, muteFlags);
     muteFlags = d.flags;
+    applyDecidedMutes(true);
+    setTailTimer(d.tailTimer);
+}
+
+// A stage the rules switch on runs from this sample. One they switch off keeps
+// running through the routing's crossfade (its output is still in the mix)
+// and is muted by the mute clock when the crossfade is over.
+void patchmatic::applyDecidedMutes(bool unmuteOnly)
+{
     const std::pair<PatcherBase*, int> stages[] = {
         {tremolo[0], muteFlags.tremolo[0]}, {tremolo[1], muteFlags.tremolo[1]}, {reverb[0], muteFlags.reverb[0]},
         {reverb[1], muteFlags.reverb[1]},   {analog[0], muteFlags.drive[0]},    {analog[1], muteFlags.drive[1]},
     };
     constexpr ObjectId toggles[] = {idTremoloLeftToggle, idTremoloRightToggle, idReverbLeftToggle,
                                     idReverbRightToggle, idDriveLeftToggle,    idDriveRightToggle};
+    bool mutesWaiting = false;
     for (int i = 0; i < 6; ++i) {
-        if (stages[i].first->isMuted != stages[i].second) {
-            stages[i].first->isMuted = stages[i].second;
-            report(toggles[i], stages[i].second == 0 ? 1.0 : 0.0);
+        PatcherBase& stage = *stages[i].first;
+        if (stage.isMuted == stages[i].second)
+            continue;
+        if (stages[i].second != 0 && unmuteOnly) {
+            mutesWaiting = true;
+            continue;
         }
+        stage.isMuted = stages[i].second;
+        report(toggles[i], stages[i].second == 0 ? 1.0 : 0.0);
     }
-    setTailTimer(d.tailTimer);
+    if (!unmuteOnly && deferredDriveVariant >= 0.0) {
+        for (auto* a : analog)
+            a->setDriveVariant(eventTime, deferredDriveVariant);
+        deferredDriveVariant = -1.0;
+    }
+    if (mutesWaiting && engineRef != nullptr) {
+        engineRef->flushClockEvents(this, muteClock, false);
+        engineRef->scheduleClock(this, muteClock, eventTime + Tarvel::OutputRouting::switchFadeMs);
+    }
 }
 
 // 1: the reverbs were disengaged with tails on; their input is silent from

@@ -48,6 +48,8 @@ public:
     // as 0: far above any real signal, low enough to keep every stage finite.
     static constexpr double inputLimit = 1.0e6;
     static constexpr ClockId tailClock = 1;
+    // Mutes a stage that a footswitch left out once the routing's crossfade is over.
+    static constexpr ClockId muteClock = 2;
     // The delay from a routing stage's outputs back into the stages (0.67 ms
     // at 48 kHz). The patcher runs in pieces of at most this many frames,
     // so a stage's input is always known before the piece that needs it.
@@ -161,6 +163,7 @@ private:
     void updateStageMutes();
     void setTailTimer(int signal);
     void muteReverbTails();
+    void applyDecidedMutes(bool unmuteOnly);
     void report(ObjectId object, double value);
 
     // --- process ----------------------------------------------------------------
@@ -191,6 +194,7 @@ private:
     double rightInputSelector = 0;
     double output2Selector = 0;
     bool tailTimerPending = false;
+    double deferredDriveVariant = -1; // >= 0: selected when the mute clock fires
     Tarvel::DisplayNumber noiseBox{6}, tremoloHardwareBox{6}, channelBox{0}, driveRoutingBox{0}, speedBox{6},
         footswitchBox{0}, reportBox{0};
     Tarvel::DisplayNumber monoToggle{0, Tarvel::DisplayNumber::Kind::Toggle};

@@ -1,9 +1,11 @@
 // The signal number box ("number~"): in monitor mode it passes its input
 // through, otherwise it outputs its own value, ramped linearly over
 // max(1, ramp time) samples when that value changes. Either way it watches
-// the input's block mean and asks its owner to report it when the mean has
-// changed and the report countdown has run out (a rate limit for displays
-// and for the objects that follow the report).
+// the input and asks its owner to report it when it has changed and the
+// report countdown has run out (a rate limit for displays and for the
+// objects that follow the report). The countdown runs per sample and the
+// report names its sample, so reports do not depend on how the audio was
+// cut into blocks.
 // Call prepare before processing; reset() stops the ramp and the countdown
 // and keeps the value and the mode.
 #pragma once
@@ -20,7 +22,8 @@ public:
 
     struct Report {
         bool due = false;
-        double mean = 0.0;
+        double mean = 0.0; // the input at the reported sample
+        Index at = 0;      // that sample's offset in the block
     };
 
     // Shortest time between two reports.
@@ -67,9 +70,16 @@ public:
     {
         if (n == 0)
             return {};
-        double sum = 0.0;
-        for (Index i = 0; i < n; ++i)
-            sum += in[i];
+        Report report;
+        for (Index i = 0; i < n; ++i) {
+            if (countdown > 0) {
+                --countdown;
+            } else if (in[i] != reportedMean && !report.due) {
+                reportedMean = in[i];
+                countdown = countdownLength;
+                report = {true, in[i], i};
+            }
+        }
         if (mode == Mode::Monitor) {
             for (Index i = 0; i < n; ++i)
                 out[i] = in[i];
@@ -84,14 +94,7 @@ public:
             }
         }
 
-        countdown = countdown > n ? countdown - n : 0;
-        const double mean = sum / static_cast<double>(n);
-        if (countdown == 0 && mean != reportedMean) {
-            reportedMean = mean;
-            countdown = countdownLength;
-            return {true, mean};
-        }
-        return {};
+        return report;
     }
 
 private:

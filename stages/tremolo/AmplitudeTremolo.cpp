@@ -65,7 +65,7 @@ void AmplitudeTremolo::onList(MessageTag tag, ObjectId object, const list& paylo
         depthWatcher.setValue(payload.data()[0]);
 }
 
-// The mean reported one block earlier decides the waveform.
+// The depth reported one longest block after its sample decides the waveform.
 void AmplitudeTremolo::onClock(ClockId id, bool hasValue, ParameterValue value)
 {
     if (id != meanClockId || !hasValue)
@@ -74,12 +74,14 @@ void AmplitudeTremolo::onClock(ClockId id, bool hasValue, ParameterValue value)
     selector = (value > morphThreshold ? 1.0 : 0.0) + 1.0;
 }
 
-void AmplitudeTremolo::reportMean(double mean, Index frames)
+void AmplitudeTremolo::reportMean(double mean, Index at)
 {
     EngineInterface* e = engine();
     if (e == nullptr)
         return;
-    e->scheduleClockWithValue(this, meanClockId, eventTime + static_cast<double>(frames) * 1000.0 * invSampleRate, mean);
+    // After this block whatever its length, at the same sample for every block pattern.
+    const double delay = static_cast<double>(at + maxBlockFrames) * 1000.0 * invSampleRate;
+    e->scheduleClockWithValue(this, meanClockId, eventTime + delay, mean);
     reportPayload.clear();
     reportPayload.push(mean);
     e->sendList(tagMonitor, numberBoxId, reportPayload, eventTime);
@@ -101,7 +103,7 @@ void AmplitudeTremolo::process(ConstSampleArray inputs, Index numInputs, SampleA
 
     const SignalNumberBox::Report report = depthWatcher.process(d, dummyBuffer, n);
     if (report.due)
-        reportMean(report.mean, n);
+        reportMean(report.mean, report.at);
 
     selectorSource.render(morph, n);
     if (selector >= 2.0 && selector < 3.0) {

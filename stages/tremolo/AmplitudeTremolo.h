@@ -46,7 +46,7 @@ protected:
     void onClock(Patchkit::ClockId id, bool hasValue, Patchkit::ParameterValue value) override;
 
 private:
-    void reportMean(double mean, Patchkit::Index frames);
+    void reportMean(double mean, Patchkit::Index at);
 
     const std::string numberBoxName;
     const Patchkit::ObjectId numberBoxId;

@@ -29,6 +29,7 @@ TEST_F(PatcherProcess, BothEffectsOffPassInputOneInTheSameBlock)
 {
     PatcherHarness h;
     disengageBoth(h);
+    h.renderSilence(1); // the footswitches' crossfade
     const auto in1 = whiteNoise(4 * kBlock, 3, 0.5);
     const auto in2 = whiteNoise(4 * kBlock, 4, 0.5);
     const Stereo out = h.render(in1, in2, in1.size());

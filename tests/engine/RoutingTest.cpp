@@ -61,28 +61,57 @@ protected:
     OutputRouting stage{"p_obj-132"};
 };
 
-TEST_F(RoutingStage, ChangesActFromTheirSampleAndMissingChannelsAreReplaced)
+TEST_F(RoutingStage, ChangesCrossfadeFromTheirSampleAndMissingChannelsAreReplaced)
 {
     EXPECT_EQ(stage.isMuted, 1); // the right channel's stage waits for the channel mode
-    const std::vector<SignalVector> in = {constant(128, dry), constant(128, drive), constant(128, tremolo), constant(128, reverb)};
+    const Index fade = stage.fadeFrames();
+    EXPECT_EQ(fade, 480u); // 10 ms
+    const size_t total = 64 + 24 + fade + 64;
+    const std::vector<SignalVector> in = {constant(total, dry), constant(total, drive), constant(total, tremolo),
+                                          constant(total, reverb)};
     Renderer renderer(stage, engine, {rate, 64});
-    const auto out = renderer.render(in, 4, 128, [&](SampleIndex first) {
+    const auto out = renderer.render(in, 4, total, [&](SampleIndex first) {
         if (first == 64) {
             stage.setReverbOn(1.0, engine.now + 0.5); // 24 samples into the block
             stage.setDryGain(1.0, engine.now + 0.5);
         }
     });
+    const size_t at = 64 + 24;
     EXPECT_EQ(out[0][0], dry);
-    EXPECT_EQ(out[0][64 + 23], dry);
-    EXPECT_EQ(out[0][64 + 24], dry + reverb);
-    EXPECT_EQ(out[3][64 + 24], dry);
-    EXPECT_EQ(out[3][64 + 23], 0.0);
+    EXPECT_EQ(out[0][at - 1], dry);
+    EXPECT_EQ(out[3][at - 1], 0.0);
+    // Both changes in one linear crossfade from their sample: every output moves by 1/fade per sample.
+    for (size_t k = 0; k < fade; ++k) {
+        const double w = static_cast<double>(k + 1) / static_cast<double>(fade);
+        ASSERT_NEAR(out[0][at + k], dry + w * reverb, 1e-9) << "sample " << k << " of the crossfade";
+        ASSERT_NEAR(out[3][at + k], w * dry, 1e-12) << "sample " << k << " of the crossfade";
+    }
+    EXPECT_EQ(out[0][at + fade], dry + reverb);
+    EXPECT_EQ(out[3][at + fade], dry);
 
     // No input and no output pointers: silence in, nothing written out.
     double mainOnly[64];
     double* outputs[1] = {mainOnly};
     stage.process(nullptr, 0, outputs, 1, 64);
     EXPECT_EQ(mainOnly[0], 0.0);
+}
+
+TEST_F(RoutingStage, AChangeDuringACrossfadeFollowsWhenItEnds)
+{
+    const Index fade = stage.fadeFrames();
+    const size_t total = 3 * fade + 64;
+    const std::vector<SignalVector> in = {constant(total, dry), constant(total, drive), constant(total, tremolo),
+                                          constant(total, reverb)};
+    Renderer renderer(stage, engine, {rate, 64});
+    const auto out = renderer.render(in, 4, total, [&](SampleIndex first) {
+        if (first == 64)
+            stage.setTremoloOn(1.0, engine.now); // dry -> tremolo
+        if (first == 128)
+            stage.setTremoloOn(0.0, engine.now); // back, while the first crossfade runs
+    });
+    EXPECT_EQ(out[0][64 + fade - 1], tremolo); // the first crossfade completes
+    EXPECT_NEAR(out[0][64 + fade + fade / 2], (tremolo + dry) / 2, 1.0);
+    EXPECT_EQ(out[0][64 + 2 * fade - 1], dry);
 }
 
 TEST_F(RoutingStage, NumberBoxStoresReportsAndFormats)

@@ -227,6 +227,50 @@ TEST_F(HostTiming, TapsHalfASecondApartGiveOneHundredTwentyAtAnyBlockSizeAndOffs
     }
 }
 
+// --- footswitches ---------------------------------------------------------------------------
+
+// Each effect engaged and released on a steady sine: the output never falls silent and
+// never steps further from one sample to the next than the signal does on its own.
+TEST_F(HostTiming, EngagingAndReleasingAnEffectLeavesNoGapAndNoStep)
+{
+    constexpr uint32_t engage = 24000, release = 48000, total = 72000;
+    constexpr uint32_t window = 4800; // 100 ms after a switch
+    const struct {
+        const char* label;
+        std::vector<TimedChange> changes;
+    } cases[] = {
+        {"tremolo (Extended)",
+         {{0, "Tremolo Bypass", 0.0}, {0, "Reverb Bypass", 0.0}, {engage, "Tremolo Bypass", 1.0},
+          {release, "Tremolo Bypass", 0.0}}},
+        {"reverb (Extended)",
+         {{0, "Tremolo Bypass", 0.0}, {0, "Reverb Bypass", 0.0}, {engage, "Reverb Bypass", 1.0},
+          {release, "Reverb Bypass", 0.0}}},
+        {"tremolo beside the reverb (Extended, parallel)",
+         {{0, "Tremolo Bypass", 0.0}, {engage, "Tremolo Bypass", 1.0}, {release, "Tremolo Bypass", 0.0}}},
+        {"tremolo and with it the drive (Original)",
+         {{0, "Global Mode", 0.0}, {0, "Tremolo Bypass", 0.0}, {0, "Reverb Bypass", 0.0},
+          {engage, "Tremolo Bypass", 1.0}, {release, "Tremolo Bypass", 0.0}}},
+        {"drive in and out through the mode (tremolo on)",
+         {{0, "Reverb Bypass", 0.0}, {engage, "Global Mode", 0.0}, {release, "Global Mode", 1.0}}},
+    };
+    const Stereo in = sine(total, 440.0, 0.5);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        TimedRender r(512);
+        ASSERT_TRUE(r.ok);
+        const Stereo out = r.render(in, {512}, row.changes);
+        for (const uint32_t at : {engage, release}) {
+            SCOPED_TRACE(at == engage ? "engaging" : "releasing");
+            // The signal's own steps: before the switch and once the switch is over.
+            const double own = std::max(largestStep(out.left, at - 2 * window, at),
+                                        largestStep(out.left, at + 2 * window, at + 4 * window));
+            const double step = largestStep(out.left, at, at + window);
+            EXPECT_LE(step, 1.05 * own) << "a step of " << step << " against the signal's " << own;
+            EXPECT_LE(longestSilentRun(out.left, at, at + window), 1u);
+        }
+    }
+}
+
 // --- drive ----------------------------------------------------------------------------------
 
 // Original mode's drive (the four-times oversampled tanh) alone in the path: tremolo

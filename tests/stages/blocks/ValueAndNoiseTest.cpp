@@ -85,16 +85,17 @@ TEST(SignalNumberBox, MonitorsOrRampsAndReportsChangedMeansAtMostOncePerInterval
     EXPECT_TRUE(r.due);
     EXPECT_DOUBLE_EQ(r.mean, 0.5);
     EXPECT_DOUBLE_EQ(out[0], 0.0); // value mode: its own value
+    EXPECT_EQ(r.at, 0u);
     in.assign(4, 0.8);
     EXPECT_FALSE(box.process(in.data(), out.data(), 4).due); // countdown running
-    EXPECT_FALSE(box.process(in.data(), out.data(), 4).due);
-    r = box.process(in.data(), out.data(), 4); // 12 samples later
+    r = box.process(in.data(), out.data(), 4); // the first sample after the interval: 11
     EXPECT_TRUE(r.due);
+    EXPECT_EQ(r.at, 3u);
     EXPECT_DOUBLE_EQ(r.mean, 0.8);
     box.process(in.data(), out.data(), 4);
     box.process(in.data(), out.data(), 4);
     box.process(in.data(), out.data(), 4);
-    EXPECT_FALSE(box.process(in.data(), out.data(), 4).due); // unchanged mean
+    EXPECT_FALSE(box.process(in.data(), out.data(), 4).due); // unchanged input
 
     box.setModeMessage(2.0);
     box.process(in.data(), out.data(), 4);
