@@ -226,7 +226,8 @@ void patchmatic::updateStageMutes()
 
 // A stage the rules switch on runs from this sample. One they switch off keeps
 // running through the routing's crossfade (its output is still in the mix)
-// and is muted by the mute clock when the crossfade is over.
+// and is muted by the mute clock when the crossfade is over. A reverb that
+// comes back after being muted starts from silence, not from its frozen tail.
 void patchmatic::applyDecidedMutes(bool unmuteOnly)
 {
     const std::pair<PatcherBase*, int> stages[] = {
@@ -240,7 +241,10 @@ void patchmatic::applyDecidedMutes(bool unmuteOnly)
         PatcherBase& stage = *stages[i].first;
         if (stage.isMuted == stages[i].second)
             continue;
-        if (stages[i].second != 0 && unmuteOnly) {
+        if (stages[i].second == 0) {
+            if (i == 2 || i == 3)
+                reverb[i - 2]->clearTail();
+        } else if (unmuteOnly) {
             mutesWaiting = true;
             continue;
         }

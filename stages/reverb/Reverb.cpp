@@ -23,6 +23,14 @@ void Reverb::initialize()
     core = createChild<ReverbCore>("p_obj-118", channelIndex);
 }
 
+void Reverb::clearTail() noexcept
+{
+    inputHighPass.reset();
+    noise.reset();
+    core->clearLines();
+    tone->clearFilters();
+}
+
 void Reverb::setupObjects()
 {
     noise.seed(Patchkit::clockSeed() + Patchkit::randomSeed() * 10000.0);

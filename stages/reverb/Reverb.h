@@ -65,6 +65,9 @@ public:
     void setupObjects();
     void allocateBuffers() { core->allocateBuffers(); }
     void startupObjects();
+    // Audio thread: empties the delay lines and filters, so that a reverb that
+    // was cut off starts from silence when it comes back.
+    void clearTail() noexcept;
     // Seeds the noise generator (setupObjects seeds it from the clock and rand).
     void seedNoise(double seed) noexcept { noise.seed(seed); }
 

@@ -53,6 +53,13 @@ public:
     // The top-level patcher's sine table; fewer than 16384 entries count as none.
     void attachSineTable(const double* samples, Patchkit::Index count) noexcept;
 
+    // Audio thread: zeroes the three lines (the tail); the sweep and the feedback stay.
+    void clearLines() noexcept
+    {
+        for (DelayLine& line : lines)
+            line.reset();
+    }
+
     // Sizes the three lines for the current rate and announces them (indices 2, 3, 4).
     void allocateBuffers();
 

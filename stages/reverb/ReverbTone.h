@@ -52,6 +52,13 @@ public:
     // 0 = fully bright, 1 = fully dark (moves during a crossfade).
     double darkWeight() const noexcept { return blend.value(); }
 
+    // Audio thread: zeroes the filters' states (their cut-offs stay).
+    void clearFilters() noexcept
+    {
+        for (OnePoleLowPass* filter : {&shelfSplit, &brightTop, &darkFirst, &darkSecond})
+            filter->reset();
+    }
+
     // Display format 6 and a "setup" report for each number box.
     void setupObjects();
 

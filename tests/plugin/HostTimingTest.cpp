@@ -271,6 +271,58 @@ TEST_F(HostTiming, EngagingAndReleasingAnEffectLeavesNoGapAndNoStep)
     }
 }
 
+// --- reverb tails --------------------------------------------------------------------------
+
+// A phrase for one second, then silence; the reverb alone, Tails off. The reverb is
+// switched off half a second after the input stops and on again two seconds later.
+TEST_F(HostTiming, AReverbCutOffComesBackFromSilence)
+{
+    constexpr uint32_t inputEnd = 48000, cut = 72000, back = 168000, total = 192000;
+    Stereo in = phrase(total);
+    std::fill(in.left.begin() + inputEnd, in.left.end(), 0.0f);
+    std::fill(in.right.begin() + inputEnd, in.right.end(), 0.0f);
+    const std::vector<TimedChange> reverbAlone = {{0, "Tremolo Bypass", 0.0}, {0, "Dwell", 1.0},
+                                                  {0, "Channel Mode", 1.0}};
+    const struct {
+        const char* label;
+        std::vector<TimedChange> switches;
+        bool rightChannel;
+    } cases[] = {
+        {"footswitch", {{cut, "Reverb Bypass", 0.0}, {back, "Reverb Bypass", 1.0}}, false},
+        {"channel mode 2 -> 0 -> 2", {{cut, "Channel Mode", 0.0}, {back, "Channel Mode", 1.0}}, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        TimedRender r(512);
+        ASSERT_TRUE(r.ok);
+        std::vector<TimedChange> changes = reverbAlone;
+        changes.insert(changes.end(), row.switches.begin(), row.switches.end());
+        const Stereo out = r.render(in, {512}, changes);
+        const auto& channel = row.rightChannel ? out.right : out.left;
+        EXPECT_GT(rmsDb(channel, cut - 4800, cut), -60.0) << "no tail before the cut";
+        EXPECT_LT(rmsDb(channel, back, back + 24000), -140.0) << "the old tail came back";
+    }
+}
+
+// With Tails on, a reverb switched off rings out just as one left on (its input is silent by then).
+TEST_F(HostTiming, WithTailsOnAReverbSwitchedOffRingsOut)
+{
+    constexpr uint32_t inputEnd = 48000, cut = 72000, total = 168000;
+    Stereo in = phrase(total);
+    std::fill(in.left.begin() + inputEnd, in.left.end(), 0.0f);
+    std::fill(in.right.begin() + inputEnd, in.right.end(), 0.0f);
+    const std::vector<TimedChange> reverbAlone = {{0, "Tremolo Bypass", 0.0}, {0, "Tails", 1.0}};
+    TimedRender on, off;
+    ASSERT_TRUE(on.ok && off.ok);
+    const Stereo kept = on.render(in, {512}, reverbAlone);
+    std::vector<TimedChange> withCut = reverbAlone;
+    withCut.push_back({cut, "Reverb Bypass", 0.0});
+    const Stereo ringing = off.render(in, {512}, withCut);
+    const Comparison c = compare(kept.left, ringing.left);
+    EXPECT_EQ(c.first, kept.left.size()) << "differs from sample " << c.first << " by up to " << c.largest;
+    EXPECT_GT(rmsDb(ringing.left, total - 24000, total), -90.0) << "the tail was cut";
+}
+
 // --- drive ----------------------------------------------------------------------------------
 
 // Original mode's drive (the four-times oversampled tanh) alone in the path: tremolo
