@@ -3,7 +3,6 @@
 // a squeeze or a line past its edge, and at the area's own font when it fits.
 #include "editor/EditorFixture.h"
 
-
 namespace LookTest {
 namespace {
 
