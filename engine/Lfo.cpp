@@ -71,15 +71,13 @@ inline double stepPhase(double& p, double increment) noexcept
 
 inline double fractionalPart(double x) noexcept { return x - std::trunc(x); }
 
-// n steps of stepPhase at once, for a phase nobody reads this block: the same
-// wrap into 0..1 and the same end point, up to the rounding of n additions.
+// n steps of stepPhase for a phase nobody reads this block. Step by step, so
+// that the phase reaches the same value, to the last bit, however the audio
+// was cut into blocks (one multiplication would round differently).
 inline void advancePhase(double& p, double increment, Index n) noexcept
 {
-    if (n == 0)
-        return;
-    double q = p < 0.0 ? p + 1.0 : (p > 1.0 ? p - 1.0 : p);
-    q += increment * static_cast<double>(n - 1);
-    p = q - std::floor(q) + increment;
+    for (Index i = 0; i < n; ++i)
+        stepPhase(p, increment);
 }
 
 } // namespace

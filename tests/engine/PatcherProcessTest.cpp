@@ -172,5 +172,53 @@ TEST_F(PatcherProcess, TheTestToneIsSilentUntilItsGainIsSet)
     EXPECT_LT(peak(out.right), 1e-15) << "the test tone is in the first output only";
 }
 
+// Original mode with its noise floors seeded alike, drive engaged, footswitches and
+// levels moving: the engine's blocks of 512 and a varying pattern (1 and 7 frames
+// among them) give the same output bit for bit.
+TEST_F(PatcherProcess, OriginalSoundsTheSameWhateverTheBlockPattern)
+{
+    struct Change {
+        size_t sample;
+        Index index;
+        double value;
+    };
+    const std::vector<Change> changes = {
+        {0, Param::GlobalMode, 0},       {0, Param::FxRoute, 1},          {7001, Param::Speed, 90},
+        {9000, Param::Intensity, 40},    {15000, Param::TremoloBypass, 0}, {21013, Param::TremoloBypass, 1},
+        {26000, Param::ReverbBypass, 0}, {30500, Param::Dwell, 20},        {33001, Param::ReverbBypass, 1},
+        {38000, Param::TremoloMode, 1},  {41234, Param::Volume, 90},
+    };
+    const size_t total = 48000;
+    const auto in = sine(196.0, PatcherHarness::sampleRate, total, 0.5);
+    auto renderWith = [&](const std::vector<size_t>& pattern) {
+        PatcherHarness h(embeddedDefaultValues(), 2048, [](patchmatic& p) {
+            for (int channel = 0; channel < 2; ++channel) {
+                p.tremoloStage(channel).seedNoise(0.25 + channel);
+                p.reverbStage(channel).seedNoise(0.75 + channel);
+            }
+        });
+        SignalVector out(total);
+        size_t next = 0, k = 0;
+        for (size_t start = 0; start < total;) {
+            while (next < changes.size() && changes[next].sample <= start) {
+                h.set(changes[next].index, changes[next].value);
+                ++next;
+            }
+            size_t n = std::min(pattern[k++ % pattern.size()], total - start);
+            if (next < changes.size())
+                n = std::min(n, changes[next].sample - start); // a host's change starts a block
+            const Stereo piece = h.render(slice(in, start, n), {}, n);
+            std::copy(piece.left.begin(), piece.left.end(), out.begin() + static_cast<long>(start));
+            start += n;
+        }
+        return out;
+    };
+    const SignalVector fixed = renderWith({512});
+    const SignalVector varying = renderWith({512, 1, 300, 7, 2048, 64, 33, 1000, 2});
+    const auto c = compareSignals(fixed, varying);
+    EXPECT_EQ(c.firstIndex, -1) << "first difference at " << c.firstIndex << ", largest " << c.largest << " at "
+                                << c.largestIndex;
+}
+
 } // namespace
 } // namespace PatcherTests
