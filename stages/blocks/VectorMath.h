@@ -20,7 +20,7 @@
 
 #include "host/patchkit/Types.h"
 
-#include <xsimd/xsimd.hpp>
+#include <xsimd.hpp>
 
 #include <cmath>
 #include <cstdint>
