@@ -8,6 +8,8 @@
 
 #include "host/patchkit/Types.h"
 
+#include <cstdint>
+
 namespace Tarvel {
 
 class DelayLine {
@@ -44,17 +46,19 @@ public:
 
     // Linear interpolation at a fractional delay. Before this sample's write
     // the shortest delay is 1 (the previous sample); after it, 0.
-    double read(double delay) const noexcept
+    double read(double delay) const noexcept { return buffer != nullptr ? readStored(delay) : 0.0; }
+
+    // read() for inner loops whose owner checked hasStorage() once.
+    double readStored(double delay) const noexcept
     {
-        if (buffer == nullptr)
-            return 0.0;
         delay = limit(delay);
         // Positive, since the delay never exceeds the line: truncation is the floor.
-        const double position = static_cast<double>(reader + length) - delay;
-        const auto i = static_cast<Index>(position);
+        // Signed conversions: the same values (all far below 2^53), without the unsigned fix-ups.
+        const double position = static_cast<double>(static_cast<int64_t>(reader + length)) - delay;
+        const auto i = static_cast<int64_t>(position);
         const double frac = position - static_cast<double>(i);
-        const double a = buffer[i & mask];
-        const double b = buffer[(i + 1) & mask];
+        const double a = buffer[static_cast<Index>(i) & mask];
+        const double b = buffer[static_cast<Index>(i + 1) & mask];
         return a + frac * (b - a);
     }
 
@@ -105,14 +109,22 @@ public:
 
     void step() noexcept { reader = length != 0 ? (reader + 1) & mask : 0; }
 
+    // write() then step(), for inner loops whose owner checked hasStorage() once.
+    void writeStoredAndStep(double x) noexcept
+    {
+        writer = reader;
+        buffer[reader] = x;
+        reader = (reader + 1) & mask;
+    }
+
 private:
     double limit(double delay) const noexcept
     {
-        const double longest = static_cast<double>(maxDelay);
-        if (delay > longest)
-            return longest;
+        const double longest = static_cast<double>(static_cast<int64_t>(maxDelay));
         const double shortest = reader != writer ? 1.0 : 0.0;
-        return delay >= shortest ? delay : shortest; // a NaN delay reads at the shortest
+        // min then max, as the compares fall: a NaN delay reads at the shortest.
+        const double capped = longest < delay ? longest : delay;
+        return shortest < capped ? capped : shortest;
     }
 
     double* buffer = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Tarvel {
 
@@ -54,9 +55,10 @@ const char* ReverbCore::lineName(Patchkit::Index line) const noexcept
     return channelIndex == 0 ? firstChannelNames[line] : secondChannelNames[line];
 }
 
-double ReverbCore::feedbackGain() const noexcept
+void ReverbCore::setDecay(double amount) noexcept
 {
-    return dwellToFeedback.map(decay);
+    decay = amount;
+    feedbackTarget = dwellToFeedback.map(amount);
 }
 
 void ReverbCore::attachSineTable(const double* samples, Patchkit::Index count) noexcept
@@ -91,15 +93,19 @@ void ReverbCore::onPrepare(bool changed)
 namespace {
 
 // The sweep's sine at a phase: table entry (phase >> 18), interpolated by
-// the low 18 bits; 0 without a table.
+// the low 18 bits.
 inline double sweepAt(const double* table, uint32_t phase) noexcept
 {
-    if (table == nullptr)
-        return 0.0;
     const uint32_t i = phase >> 18;
     const double a = table[i];
     const double b = table[(i + 1) & (ReverbCore::sineTableLength - 1)];
     return a + (b - a) * static_cast<double>(phase & 0x3ffffu) * sweepFractionScale;
+}
+
+// Without a table the sweep rests at its centre.
+inline double sweepOrCentre(const double* table, uint32_t phase) noexcept
+{
+    return table != nullptr ? sweepAt(table, phase) : 0.0;
 }
 
 } // namespace
@@ -143,32 +149,56 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     DelayLine line3 = lines[2];
     const double* const table = sineTable;
     uint32_t phase = sweepPhase;
-    // Samples from..to-1 with the fixed lines' gain 0.99 (feedback + step k) for the k-th sample.
-    auto run = [&](Patchkit::Index from, Patchkit::Index to, double feedback, double step) {
+    // Samples from..to-1 with the fixed lines' gain 0.99 (feedback + step k)
+    // for the k-th sample. `Stored`: every line has storage and the sine table
+    // is there, so the loop skips those checks; `Gliding`: the step is not 0.
+    auto run = [&](auto stored, auto gliding, Patchkit::Index from, Patchkit::Index to, double feedback, double step) {
+        constexpr bool Stored = decltype(stored)::value;
+        constexpr bool Gliding = decltype(gliding)::value;
+        auto get = [](const DelayLine& line, double delay) { return Stored ? line.readStored(delay) : line.read(delay); };
+        auto put = [](DelayLine& line, double value) {
+            if constexpr (Stored) {
+                line.writeStoredAndStep(value);
+            } else {
+                line.write(value);
+                line.step();
+            }
+        };
+        double fixedGain = 0.9 * feedback * 1.1;
         for (Patchkit::Index n = from; n < to; ++n) {
-            feedback += step;
-            const double fixedGain = 0.9 * feedback * 1.1;
+            if constexpr (Gliding) {
+                feedback += step;
+                fixedGain = 0.9 * feedback * 1.1;
+            }
             const double in = x[n]; // before y[n]: the caller may process in place
-            const double m = line2.read(delayA);
-            const double o = line1.read(delayB);
+            const double m = get(line2, delayA);
+            const double o = get(line1, delayB);
             y[n] = o + m;
-            const double swept = line3.read((sweepAt(table, phase) - 1.0 + sweptCentreMs) * msToSamples);
+            const double sweep = Stored ? sweepAt(table, phase) : sweepOrCentre(table, phase);
+            const double swept = get(line3, (sweep - 1.0 + sweptCentreMs) * msToSamples);
             phase += sweepIncrement;
             const double g = (swept + m + o) * -0.68;
-            line2.write((g + m) * fixedGain);
-            line3.write((in * 0.9 + swept + g) * 0.75 * 1.1);
-            line1.write((g + o) * fixedGain);
-            line1.step();
-            line2.step();
-            line3.step();
+            put(line2, (g + m) * fixedGain);
+            put(line3, (in * 0.9 + swept + g) * 0.75 * 1.1);
+            put(line1, (g + o) * fixedGain);
         }
     };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    const bool stored = table != nullptr && line1.hasStorage() && line2.hasStorage() && line3.hasStorage();
     if (glideEnd > 0) {
-        run(0, glideEnd, feedbackNow, feedbackStep);
+        if (stored)
+            run(Yes{}, Yes{}, 0, glideEnd, feedbackNow, feedbackStep);
+        else
+            run(No{}, Yes{}, 0, glideEnd, feedbackNow, feedbackStep);
         feedbackNow = glideEndsInBlock ? h : feedbackNow + feedbackStep * static_cast<double>(glideEnd);
     }
-    if (glideEnd < frames)
-        run(glideEnd, frames, h, 0.0);
+    if (glideEnd < frames) {
+        if (stored)
+            run(Yes{}, No{}, glideEnd, frames, h, 0.0);
+        else
+            run(No{}, No{}, glideEnd, frames, h, 0.0);
+    }
     lines[0] = line1;
     lines[1] = line2;
     lines[2] = line3;

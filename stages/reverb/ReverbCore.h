@@ -41,10 +41,10 @@ public:
 
     // Decay amount a, 0..1 (the normalised Dwell); from the next block the
     // feedback glides to it, the whole range in feedbackGlideMs (at once on the first block).
-    void setDecay(double amount) noexcept { decay = amount; }
+    void setDecay(double amount) noexcept;
     double decayAmount() const noexcept { return decay; }
     // Feedback gain h of the two fixed lines for the current decay amount.
-    double feedbackGain() const noexcept;
+    double feedbackGain() const noexcept { return feedbackTarget; }
 
     // Delay offset b in ms: 0 for the first channel, 2 for the second (set at start-up).
     void setDelayOffset(double ms) noexcept { delayOffsetMs = ms; }
@@ -91,6 +91,7 @@ private:
     // Dwell 0..1 onto 0.4..0.97 along t^0.3: most of the change in the first half of the knob.
     RangeMapper dwellToFeedback{0.0, 1.0, 0.4, 0.97, 0.3};
     double decay = 0;            // audio thread only: plain double
+    double feedbackTarget = dwellToFeedback.map(0.0); // h for `decay`, mapped once per change
     double feedbackNow = 0;      // h in force, gliding towards feedbackGain()
     bool feedbackPrimed = false; // false until the first block takes h as it is
     double delayOffsetMs = 0;
