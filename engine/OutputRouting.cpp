@@ -14,6 +14,90 @@ constexpr MessageTag tagValout = tagHash("valout");
 constexpr MessageTag tagFormat = tagHash("format");
 } // namespace
 
+namespace {
+template <typename Value>
+inline void fillRun(double* out, Index from, Index to, Value value) noexcept
+{
+    for (Index i = from; i < to; ++i)
+        out[i] = value(i);
+}
+
+inline void zeroRun(double* out, Index from, Index to) noexcept
+{
+    for (Index i = from; i < to; ++i)
+        out[i] = 0.0;
+}
+} // namespace
+
+void routeSamples(const RoutingControls& c, const double* const in[4], double* const out[4], Index from, Index to) noexcept
+{
+    const double* dry = in[0];
+    const double* s = c.driveMode != 0.0 ? in[1] : in[0];
+    const double* tremolo = in[2];
+    const double* reverb = in[3];
+    double* main = out[0];
+    double* driveIn = out[1];
+    double* tremoloIn = out[2];
+    double* reverbIn = out[3];
+    auto copyRun = [&](double* o, const double* x) { fillRun(o, from, to, [x](Index i) { return x[i]; }); };
+    // The drive's input: the dry signal when a drive is in the path.
+    auto dryToDrive = [&] {
+        if (c.driveMode != 0.0)
+            copyRun(driveIn, dry);
+        else
+            zeroRun(driveIn, from, to);
+    };
+    const double g = c.dryGain;
+    if (c.tremoloOn == 0.0 && c.reverbOn == 0.0) {
+        if (c.tails == 0.0)
+            copyRun(main, dry);
+        else
+            fillRun(main, from, to, [&](Index i) { return dry[i] + reverb[i]; });
+        for (double* o : {driveIn, tremoloIn, reverbIn})
+            zeroRun(o, from, to);
+    } else if (c.tremoloOn == 1.0 && c.reverbOn == 0.0) {
+        dryToDrive();
+        if (c.tails != 0.0 && c.route == 2.0) {
+            copyRun(main, tremolo);
+            fillRun(tremoloIn, from, to, [&](Index i) { return s[i] + reverb[i]; }); // the tail runs through the tremolo
+        } else {
+            if (c.tails != 0.0)
+                fillRun(main, from, to, [&](Index i) { return tremolo[i] + reverb[i]; });
+            else
+                copyRun(main, tremolo);
+            copyRun(tremoloIn, s);
+        }
+        zeroRun(reverbIn, from, to);
+    } else if (c.tremoloOn == 0.0 && c.reverbOn == 1.0) {
+        fillRun(main, from, to, [&](Index i) { return s[i] * g + reverb[i]; });
+        dryToDrive();
+        zeroRun(tremoloIn, from, to);
+        copyRun(reverbIn, s);
+    } else if (c.tremoloOn == 1.0 && c.reverbOn == 1.0 && (c.route == 0.0 || c.route == 1.0 || c.route == 2.0)) {
+        copyRun(driveIn, dry);
+        if (c.route == 0.0) {
+            fillRun(main, from, to, [&](Index i) { return tremolo[i] + reverb[i]; });
+            copyRun(tremoloIn, s);
+            copyRun(reverbIn, s);
+        } else if (c.route == 1.0) {
+            fillRun(main, from, to, [&](Index i) { return tremolo[i] * g + reverb[i]; });
+            copyRun(tremoloIn, s);
+            copyRun(reverbIn, tremolo);
+        } else {
+            copyRun(main, tremolo);
+            fillRun(tremoloIn, from, to, [&](Index i) { return s[i] * g + reverb[i]; });
+            copyRun(reverbIn, s);
+        }
+    } else {
+        for (double* o : {main, tremoloIn, reverbIn})
+            zeroRun(o, from, to);
+        if (c.tremoloOn == 1.0 && c.reverbOn == 1.0)
+            copyRun(driveIn, dry);
+        else
+            zeroRun(driveIn, from, to);
+    }
+}
+
 OutputRouting::OutputRouting(const char* instanceName)
     : numberBoxName(std::string(instanceName) + "/number_obj-10"), numberBoxId(tagHash(numberBoxName.c_str()))
 {
@@ -79,7 +163,6 @@ void OutputRouting::process(ConstSampleArray inputs, Index numInputs, SampleArra
 {
     beginBlock(frames);
     const Index n = frames;
-    fillSignal(dummyBuffer, n, 33.0);
     const double* in[4];
     double* out[4];
     for (Index c = 0; c < 4; ++c) {
@@ -121,13 +204,7 @@ void OutputRouting::routeRun(const double* const* in, double* const* out, Index 
             fadeLeft = sampleCounter == 0 && i == 0 ? 0 : fadeLength;
         }
         if (fadeLeft == 0) {
-            for (; i < to; ++i) {
-                const RoutedSample o = routeSample(applied, in[0][i], in[1][i], in[2][i], in[3][i]);
-                out[0][i] = o.main;
-                out[1][i] = o.driveIn;
-                out[2][i] = o.tremoloIn;
-                out[3][i] = o.reverbIn;
-            }
+            routeSamples(applied, in, out, i, to);
             return;
         }
         const double step = 1.0 / static_cast<double>(fadeLength);

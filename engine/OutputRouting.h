@@ -91,6 +91,12 @@ inline RoutedSample routeSample(const RoutingControls& c, double dry, double dri
     return o;
 }
 
+// routeSample over samples from..to-1 of the four inputs into the four
+// outputs, with the case chosen once for the run: the same values, sample for
+// sample, without a decision per sample. Outputs must not alias inputs.
+void routeSamples(const RoutingControls& c, const double* const in[4], double* const out[4], Patchkit::Index from,
+                  Patchkit::Index to) noexcept;
+
 class OutputRouting : public Patchkit::PatcherBase {
 public:
     static constexpr double switchFadeMs = 10.0;

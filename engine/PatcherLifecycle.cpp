@@ -90,7 +90,7 @@ void patchmatic::createSubpatchers()
     analog[1] = createChild<Tarvel::AnalogDrive>("analog[1]", 1);
     lfo->setTapTempoSink(this);
     routing[0]->isMuted = 0; // the left routing always runs
-    registerSignals({&zeroBuffer, &dummyBuffer, &safeIn1, &safeIn2, &w0, &w1, &w2, &w3, &w4, &w5, &w6, &w7, &w8, &w9});
+    registerSignals({&zeroBuffer, &dummyBuffer, &safeIn1, &safeIn2, &w0, &w1, &w2, &w4, &w5, &w6, &w7, &w8, &w9});
 }
 
 void patchmatic::setupObjects()

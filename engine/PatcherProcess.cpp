@@ -6,6 +6,7 @@
 #include "patchmatic.h"
 
 #include "host/patchkit/Denormals.h"
+#include "stages/blocks/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,15 +35,29 @@ inline void pushReturn(SignalBuffer& line, const double* fresh, Index n) noexcep
     std::copy(fresh, fresh + n, d + keep);
 }
 
-// Runs a stage unless it is muted; a muted stage's output is silence.
-inline void runStage(PatcherBase& stage, const double* const* in, Index numIn, double* out, Index n) noexcept
+// Runs a stage unless it is muted and gives where its output is; a muted
+// stage's output is silence (the zero buffer, nothing written).
+inline const double* runStage(PatcherBase& stage, const double* const* in, Index numIn, double* out, const double* silence,
+                              Index n) noexcept
 {
-    if (stage.isMuted != 0) {
-        zeroSignal(out, n);
-        return;
-    }
+    if (stage.isMuted != 0)
+        return silence;
     double* outs[] = {out};
     stage.process(in, numIn, outs, 1, n);
+    return out;
+}
+
+// Where the routing writes a stage's next input: straight into the return
+// line when the piece replaces all of it, else into scratch for pushReturn.
+inline double* returnTarget(SignalBuffer& line, double* scratch, Index n) noexcept
+{
+    return n == patchmatic::returnDelayFrames ? line.data() : scratch;
+}
+
+inline void finishReturn(SignalBuffer& line, const double* written, Index n) noexcept
+{
+    if (written != line.data())
+        pushReturn(line, written, n);
 }
 } // namespace
 
@@ -91,10 +106,7 @@ const double* patchmatic::resolveInput(ConstSampleArray inputs, Index numInputs,
     if (channel >= numInputs || inputs[channel] == nullptr)
         return zeroBuffer.data();
     const double* x = inputs[channel];
-    bool clean = true;
-    for (Index i = 0; i < n; ++i)
-        clean &= std::fabs(x[i]) <= inputLimit; // false for NaN too
-    if (clean)
+    if (Tarvel::VectorMath::allWithin(x, n, inputLimit))
         return x;
     double* safe = safeCopy.data();
     for (Index i = 0; i < n; ++i)
@@ -102,13 +114,12 @@ const double* patchmatic::resolveInput(ConstSampleArray inputs, Index numInputs,
     return safe;
 }
 
-void patchmatic::renderTestTone(double* out, Index n) noexcept
+bool patchmatic::renderTestTone(double* out, Index n) noexcept
 {
     if (testGain == 0.0) {
-        // Silent: only the phase moves on.
+        // Silent: only the phase moves on, nothing is written.
         testPhase += static_cast<uint32_t>(static_cast<uint64_t>(testIncrement) * n);
-        zeroSignal(out, n);
-        return;
+        return false;
     }
     const double* table = sineTable.buffer().data();
     for (Index i = 0; i < n; ++i) {
@@ -119,6 +130,7 @@ void patchmatic::renderTestTone(double* out, Index n) noexcept
         out[i] = (a + (b - a) * fraction) * testGain;
         testPhase += testIncrement;
     }
+    return true;
 }
 
 void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index, Index n) noexcept
@@ -130,53 +142,56 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
     double* out1 = outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
     double* out2 = outputs[1] != nullptr ? outputs[1] : dummyBuffer.data();
 
-    // Test tone into W1; the LFO's modulators into W0 (left) and W2 (right),
+    // Test tone into W1 (when it sounds); the LFO's modulators into W0 (left) and W2 (right),
     // each only for a tremolo that runs (the LFO's phases move on regardless).
-    renderTestTone(w1, n);
+    const bool testToneSounds = renderTestTone(w1, n);
     {
         double* lfoOut[] = {tremolo[0]->isMuted == 0 ? w0.data() : nullptr, tremolo[1]->isMuted == 0 ? w2.data() : nullptr};
         lfo->process(nullptr, 0, lfoOut, 2, n);
     }
 
     // Right chain's input by channel mode.
-    if (rightInputSelector >= 1.0 && rightInputSelector < 2.0)
-        copySignal(in1, w3, n);
-    else if (rightInputSelector >= 2.0 && rightInputSelector < 3.0)
-        copySignal(in2, w3, n);
-    else
-        zeroSignal(w3, n);
+    const double* rightIn = rightInputSelector >= 1.0 && rightInputSelector < 2.0   ? in1
+                            : rightInputSelector >= 2.0 && rightInputSelector < 3.0 ? in2
+                                                                                    : zeroBuffer.data();
+    const double* silence = zeroBuffer.data();
 
     // Left chain.
     {
         const double* driveIn[] = {leftDriveReturn.data()};
-        runStage(*analog[0], driveIn, 1, w5, n);
+        const double* driveOut = runStage(*analog[0], driveIn, 1, w5, silence, n);
         const double* tremoloIn[] = {leftTremoloReturn.data(), w0.data()};
-        runStage(*tremolo[0], tremoloIn, 2, w6, n);
+        const double* tremoloOut = runStage(*tremolo[0], tremoloIn, 2, w6, silence, n);
         const double* reverbIn[] = {leftReverbReturn.data()};
-        runStage(*reverb[0], reverbIn, 1, w4, n);
-        const double* routingIn[] = {in1, w5, w6, w4};
-        double* routingOut[] = {w0, w7, w8, w9};
+        const double* reverbOut = runStage(*reverb[0], reverbIn, 1, w4, silence, n);
+        const double* routingIn[] = {in1, driveOut, tremoloOut, reverbOut};
+        double* routingOut[] = {w0, returnTarget(leftDriveReturn, w7, n), returnTarget(leftTremoloReturn, w8, n),
+                                returnTarget(leftReverbReturn, w9, n)};
         routing[0]->process(routingIn, 4, routingOut, 4, n);
-        addSignals(w1, w0, out1, n);
-        pushReturn(leftDriveReturn, w7, n);
-        pushReturn(leftTremoloReturn, w8, n);
-        pushReturn(leftReverbReturn, w9, n);
+        if (testToneSounds)
+            addSignals(w1, w0, out1, n);
+        else
+            copySignal(w0, out1, n);
+        finishReturn(leftDriveReturn, routingOut[1], n);
+        finishReturn(leftTremoloReturn, routingOut[2], n);
+        finishReturn(leftReverbReturn, routingOut[3], n);
     }
 
     // Right chain.
     {
         const double* driveIn[] = {rightDriveReturn.data()};
-        runStage(*analog[1], driveIn, 1, w8, n);
+        const double* driveOut = runStage(*analog[1], driveIn, 1, w8, silence, n);
         const double* tremoloIn[] = {rightTremoloReturn.data(), w2.data()};
-        runStage(*tremolo[1], tremoloIn, 2, w7, n);
+        const double* tremoloOut = runStage(*tremolo[1], tremoloIn, 2, w7, silence, n);
         const double* reverbIn[] = {rightReverbReturn.data()};
-        runStage(*reverb[1], reverbIn, 1, w9, n);
+        const double* reverbOut = runStage(*reverb[1], reverbIn, 1, w9, silence, n);
+        double* routingOut[] = {w2, returnTarget(rightDriveReturn, w1, n), returnTarget(rightTremoloReturn, w4, n),
+                                returnTarget(rightReverbReturn, w6, n)};
         if (routing[1]->isMuted != 0) {
-            for (double* s : {w2.data(), w1.data(), w4.data(), w6.data()})
+            for (double* s : routingOut)
                 zeroSignal(s, n);
         } else {
-            const double* routingIn[] = {w3, w8, w7, w9};
-            double* routingOut[] = {w2, w1, w4, w6};
+            const double* routingIn[] = {rightIn, driveOut, tremoloOut, reverbOut};
             routing[1]->process(routingIn, 4, routingOut, 4, n);
         }
         // W0 still holds the left routing's main output, without the test tone.
@@ -186,9 +201,9 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
             copySignal(w2, out2, n);
         else
             zeroSignal(out2, n);
-        pushReturn(rightDriveReturn, w1, n);
-        pushReturn(rightTremoloReturn, w4, n);
-        pushReturn(rightReverbReturn, w6, n);
+        finishReturn(rightDriveReturn, routingOut[1], n);
+        finishReturn(rightTremoloReturn, routingOut[2], n);
+        finishReturn(rightReverbReturn, routingOut[3], n);
     }
     sampleCounter += n;
 }

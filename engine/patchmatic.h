@@ -169,7 +169,7 @@ private:
     // --- process ----------------------------------------------------------------
     const double* resolveInput(ConstSampleArray inputs, Index numInputs, Index channel, SignalBuffer& safeCopy, Index n) noexcept;
     void processPiece(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index n) noexcept;
-    void renderTestTone(double* out, Index n) noexcept;
+    bool renderTestTone(double* out, Index n) noexcept; // false: silent, out untouched
 
     // Engine thread only: plain doubles.
     std::array<double, Param::Count> values{};
@@ -210,7 +210,7 @@ private:
     int transportState = 0, timeSigNumerator = 4, timeSigDenominator = 4;
 
     SignalBuffer zeroBuffer, dummyBuffer, safeIn1, safeIn2;
-    SignalBuffer w0, w1, w2, w3, w4, w5, w6, w7, w8, w9;
+    SignalBuffer w0, w1, w2, w4, w5, w6, w7, w8, w9;
     // What the routing stages wrote for the stages, the last returnDelayFrames
     // samples, oldest first: the stages read the start, the routing appends.
     SignalBuffer leftDriveReturn, leftTremoloReturn, leftReverbReturn;

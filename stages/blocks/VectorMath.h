@@ -140,6 +140,20 @@ inline void applyBlock(const double* x, double* y, Patchkit::Index n, LaneFuncti
 
 } // namespace detail
 
+// |x[i]| <= limit for every sample (false for a NaN).
+inline bool allWithin(const double* x, Patchkit::Index n, double limit) noexcept
+{
+    const Lanes bound(limit);
+    auto inside = Lanes(0.0) <= bound; // all lanes true
+    Patchkit::Index i = 0;
+    for (; i + laneCount <= n; i += laneCount)
+        inside = inside & (xsimd::abs(Lanes::load_unaligned(x + i)) <= bound);
+    bool clean = xsimd::all(inside);
+    for (; i < n; ++i)
+        clean &= std::fabs(x[i]) <= limit;
+    return clean;
+}
+
 inline void cosBlock(const double* x, double* y, Patchkit::Index n) noexcept
 {
     detail::applyBlock(x, y, n, cosLanes, [](double v) { return std::cos(v); }, cosLaneLimit);

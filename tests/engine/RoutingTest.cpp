@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using namespace Tarvel;
 using namespace TarvelTest;
 
@@ -50,6 +53,31 @@ TEST(RoutingKernel, FollowsTheRoutingTableWithExactComparisons)
         EXPECT_EQ(o.driveIn, row.driveIn) << row.name;
         EXPECT_EQ(o.tremoloIn, row.tremoloIn) << row.name;
         EXPECT_EQ(o.reverbIn, row.reverbIn) << row.name;
+    }
+}
+
+TEST(RoutingKernel, RunsGiveTheTableSampleForSample)
+{
+    constexpr Patchkit::Index n = 37;
+    std::vector<double> ins[4], outs[4];
+    for (int c = 0; c < 4; ++c) {
+        ins[c].resize(n);
+        outs[c].assign(n, -7.0);
+        for (Patchkit::Index i = 0; i < n; ++i)
+            ins[c][i] = std::sin(0.37 * static_cast<double>(i + 1) * (c + 1)) * std::pow(10.0, c);
+    }
+    const double* in[] = {ins[0].data(), ins[1].data(), ins[2].data(), ins[3].data()};
+    double* out[] = {outs[0].data(), outs[1].data(), outs[2].data(), outs[3].data()};
+    for (const auto& row : routeRows) {
+        const RoutingControls c{row.A, row.T, row.R, row.F, row.L, row.G};
+        routeSamples(c, in, out, 3, n - 2);
+        for (Patchkit::Index i = 0; i < n; ++i) {
+            const bool inRun = i >= 3 && i < n - 2;
+            const RoutedSample o = routeSample(c, in[0][i], in[1][i], in[2][i], in[3][i]);
+            const double expected[] = {o.main, o.driveIn, o.tremoloIn, o.reverbIn};
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(outs[k][i], inRun ? expected[k] : -7.0) << row.name << ", output " << k << ", sample " << i;
+        }
     }
 }
 
