@@ -5,6 +5,8 @@
 // list and keeps the held value.
 #pragma once
 
+#include "DecibelGain.h"
+
 #include "host/patchkit/PatcherBase.h"
 
 #include <cmath>
@@ -60,12 +62,12 @@ public:
         count = 0;
     }
 
-    // The same, as a gain from decibels: 10^(dB / 20). A held block costs one
-    // conversion.
+    // The same, as a gain from decibels: 10^(dB / 20). A held block costs at
+    // most one conversion.
     void renderDecibelsAsGain(double* out, Index n) noexcept
     {
         if (isConstant()) {
-            const double gain = std::pow(10.0, held * 0.05);
+            const double gain = heldGain();
             for (Index i = 0; i < n; ++i)
                 out[i] = gain;
             return;
@@ -75,7 +77,11 @@ public:
             out[i] = std::pow(10.0, out[i] * 0.05);
     }
 
+    // The held value as a gain from decibels (one pow while it holds).
+    double heldGain() noexcept { return heldAsGain(held); }
+
 private:
+    DecibelGain heldAsGain;
     Patchkit::SignalBuffer listed; // audio thread only
     Index capacity = 0;
     Index count = 0;

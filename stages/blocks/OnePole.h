@@ -86,6 +86,24 @@ public:
         previous = y;
     }
 
+    // For loops that run several filters side by side: a runner steps one
+    // sample as processSample does; keep() hands its state back (flushed as
+    // process() flushes at a block's end, or as it stands).
+    struct Runner {
+        double a, oneMinusA, y;
+        double operator()(double x) noexcept
+        {
+            y = a * x + oneMinusA * y;
+            return y;
+        }
+    };
+    Runner runner() noexcept
+    {
+        refreshIfNeeded();
+        return {a, oneMinusA, previous};
+    }
+    void keep(const Runner& r, bool flush) noexcept { previous = flush ? flushDenormal(r.y) : r.y; }
+
 private:
     void refreshIfNeeded() noexcept
     {
@@ -119,6 +137,11 @@ public:
 
     // in and out may be the same buffer.
     void process(const double* in, double* out, Index n) noexcept { lowPass.processComplement(in, out, n); }
+
+    // The low-pass inside, for a loop of its own: the high-pass sample is
+    // x - r(x); keep() takes the state as it stands, as process() leaves it.
+    OnePoleLowPass::Runner runner() noexcept { return lowPass.runner(); }
+    void keep(const OnePoleLowPass::Runner& r) noexcept { lowPass.keep(r, false); }
 
 private:
     OnePoleLowPass lowPass;

@@ -309,14 +309,14 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     cleanLevelDb.renderDecibelsAsGain(cleanGain, n);
 
     // Drive and make-up gains from the level ramp: the make-up falls as the
-    // drive rises. A settled ramp costs two pow per block.
+    // drive rises. A settled ramp costs two pow once.
     const bool steady = levelRamp.isSteady();
     levelRamp.perform(levelSignal, n, sampleCount);
     auto driveGain = [](double level) { return decibelsToGain(52.0 * level - 36.0); };
     auto makeupGain = [](double level) { return decibelsToGain(36.0 - 36.0 * level); };
     if (steady) {
-        const double drive = driveGain(levelSignal[0]);
-        const double makeup = makeupGain(levelSignal[0]);
+        const double drive = steadyDriveGain(52.0 * levelSignal[0] - 36.0);
+        const double makeup = steadyMakeupGain(36.0 - 36.0 * levelSignal[0]);
         for (Index i = 0; i < n; ++i) {
             drivenSignal[i] = (x[i] + offset) * drive;
             gainSignal[i] = makeup;

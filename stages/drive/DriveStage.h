@@ -21,6 +21,7 @@
 #include "drive/Tanh4xSaturator.h"
 #include "drive/TanhSaturator.h"
 
+#include "blocks/DecibelGain.h"
 #include "blocks/DisplayNumber.h"
 #include "blocks/HeldValueSignal.h"
 #include "blocks/OnePole.h"
@@ -142,6 +143,7 @@ private:
     double alignDelaySamples = 0;
     AlignmentDelay alignment;
     Patchkit::DataRef delayBuffer;
+    DecibelGain steadyDriveGain, steadyMakeupGain;
     RampGenerator levelRamp{100.0, 0.0};
     Patchkit::list levelPair{0.0, 100.0};
     HeldValueSignal outputLevelDb{-12.0};

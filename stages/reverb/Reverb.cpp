@@ -148,7 +148,7 @@ void Reverb::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInput
     // Noise band times its gate and level, added to b2. A closed gate adds
     // exact zeros, so the generator rests while it stays closed.
     const bool gateClosed = noiseGate.isSteady() && noiseGate.value() == 0.0;
-    noiseGate.perform(b1, n, sampleCount);
+    noiseGate.perform(gateClosed ? nullptr : b1.data(), n, sampleCount);
     if (gateClosed) {
         noiseLevel.reset();
     } else {

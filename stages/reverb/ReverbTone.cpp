@@ -91,21 +91,23 @@ void ReverbTone::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
     double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
 
-    blend.perform(blendSignal, n, sampleCount);
-    // Working copies of the filters: writes to out cannot touch them, so
-    // their state stays in registers through the loop.
-    OnePoleLowPass split = shelfSplit, top = brightTop, first = darkFirst, second = darkSecond;
+    // A settled crossfade is one weight for the block.
+    const bool steadyBlend = blend.isSteady();
+    blend.perform(steadyBlend ? nullptr : blendSignal.data(), n, sampleCount);
+    const double steadyWeight = blend.value();
+    OnePoleLowPass::Runner split = shelfSplit.runner(), top = brightTop.runner(), first = darkFirst.runner(),
+                           second = darkSecond.runner();
     for (Index i = 0; i < n; ++i) {
         const double in = x[i];
-        const double bright = top.processSample(in + shelfAmount * (in - split.processSample(in)));
-        const double dark = darkMakeupGain * second.processSample(first.processSample(in));
-        const double w = blendSignal[i];
+        const double bright = top(in + shelfAmount * (in - split(in)));
+        const double dark = darkMakeupGain * second(first(in));
+        const double w = steadyBlend ? steadyWeight : blendSignal[i];
         out[i] = bright + w * (dark - bright);
     }
-    shelfSplit = split;
-    brightTop = top;
-    darkFirst = first;
-    darkSecond = second;
+    shelfSplit.keep(split, false);
+    brightTop.keep(top, false);
+    darkFirst.keep(first, false);
+    darkSecond.keep(second, false);
     sampleCount += n;
 }
 

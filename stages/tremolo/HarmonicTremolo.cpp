@@ -7,7 +7,7 @@ using namespace Patchkit;
 HarmonicTremolo::HarmonicTremolo()
 {
     isMuted = 1;
-    registerSignals({&highLowPassed, &lowPassed, &levelGain, &zeroBuffer, &dummyBuffer});
+    registerSignals({&levelGain, &zeroBuffer, &dummyBuffer});
 }
 
 void HarmonicTremolo::setupObjects() noexcept { outputLevel.setHeld(outputLevelDb); }
@@ -31,16 +31,23 @@ void HarmonicTremolo::process(ConstSampleArray inputs, Index numInputs, SampleAr
     double* out = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
     const Index n = frames;
 
-    highSplit.process(x, highLowPassed, n);
-    lowSplit.process(x, lowPassed, n);
-    outputLevel.renderDecibelsAsGain(levelGain, n);
+    // Both splits side by side in one loop; a held output level is one gain.
+    const bool steadyLevel = outputLevel.isConstant();
+    const double heldLevel = steadyLevel ? outputLevel.heldGain() : 0.0;
+    if (!steadyLevel)
+        outputLevel.renderDecibelsAsGain(levelGain, n);
+    const double* level = levelGain.data();
+    OnePoleLowPass::Runner high = highSplit.runner(), lowBand = lowSplit.runner();
     for (Index i = 0; i < n; ++i) {
-        const double high = highBandGain * (x[i] - highLowPassed[i]);
-        const double low = lowBandGain * lowPassed[i];
+        const double in = x[i];
+        const double highPart = highBandGain * (in - high(in));
+        const double lowPart = lowBandGain * lowBand(in);
         const double gainHigh = 1.0 - 0.5 * d[i] * (1.0 + m[i]);
         const double gainLow = 1.0 - 0.5 * d[i] * (1.0 - m[i]);
-        out[i] = (low * gainLow + high * gainHigh) * levelGain[i];
+        out[i] = (lowPart * gainLow + highPart * gainHigh) * (steadyLevel ? heldLevel : level[i]);
     }
+    highSplit.keep(high, true);
+    lowSplit.keep(lowBand, true);
 
     sampleCounter += n;
     sampleOffset = 0;

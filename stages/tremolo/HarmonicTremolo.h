@@ -36,7 +36,7 @@ private:
     OnePoleLowPass highSplit{600.0};
     OnePoleLowPass lowSplit{250.0};
     HeldValueSignal outputLevel{0.0}; // dB
-    Patchkit::SignalBuffer highLowPassed, lowPassed, levelGain, zeroBuffer, dummyBuffer;
+    Patchkit::SignalBuffer levelGain, zeroBuffer, dummyBuffer;
     Patchkit::SampleIndex sampleCounter = 0; // audio thread only
 };
 

@@ -101,52 +101,62 @@ void TremoloContainer::process(ConstSampleArray inputs, Index numInputs, SampleA
     const Index n = frames;
 
     // Audio plus the gated noise band at its level. A closed gate adds exact
-    // zeros, so the generator rests while it stays closed.
+    // zeros, so the generator rests while it stays closed (and the audio is used as it is).
     const bool gateClosed = noiseGateRamp.isSteady() && noiseGateRamp.value() == 0.0;
-    performRamp(noiseGateRamp, b1, n);
-    std::copy_n(audio, n, b2.data());
+    performRamp(noiseGateRamp, gateClosed ? nullptr : b1.data(), n);
+    const double* withNoise = audio;
     if (gateClosed) {
         noiseLevel.reset();
     } else {
+        std::copy_n(audio, n, b2.data());
         noiseLevel.renderDecibelsAsGain(b3, n);
         noise.addGated(b2, b1, b3, b0, n);
+        withNoise = b2;
     }
 
-    performRamp(volumeRamp, b0, n);
+    const bool steadyVolume = volumeRamp.isSteady();
+    performRamp(volumeRamp, steadyVolume ? nullptr : b0.data(), n);
+    const double volume = volumeRamp.value();
     const bool steadyIntensity = intensityRamp.isSteady();
     performRamp(intensityRamp, b1, n);
 
     // Make-up gain: 0 dB at intensity 0 rising to +6 dB at 75 % and above.
-    auto makeUp = [](double depth) {
+    auto makeUp = [this](double depth) {
         double db = depth / 0.75 * 6.0;
         db = db < 0.0 ? 0.0 : (db > 6.0 ? 6.0 : db);
-        return std::pow(10.0, db * 0.05);
+        return makeUpGain(db);
     };
-    if (steadyIntensity) {
-        fillSignal(b3, n, makeUp(intensityRamp.value()));
-    } else {
+    const double steadyMakeUp = steadyIntensity ? makeUp(intensityRamp.value()) : 0.0;
+    if (!steadyIntensity)
         for (Index i = 0; i < n; ++i)
             b3[i] = makeUp(b1[i]);
+
+    // The tremolo that Tremolo Mode lets sound; the other one reads as silence.
+    const double* childInputs[3] = {withNoise, modulator, b1};
+    const double* amplitudeResult = zeroBuffer.data();
+    const double* harmonicResult = zeroBuffer.data();
+    if (amplitudeTremolo->isMuted == 0) {
+        double* amplitudeOut[1] = {b4};
+        amplitudeTremolo->process(childInputs, 3, amplitudeOut, 1, n);
+        amplitudeResult = b4;
+    }
+    if (harmonicTremolo->isMuted == 0) {
+        double* harmonicOut[1] = {b5};
+        harmonicTremolo->process(childInputs, 3, harmonicOut, 1, n);
+        harmonicResult = b5;
     }
 
-    const double* childInputs[3] = {b2, modulator, b1};
-    double* amplitudeOut[1] = {b4};
-    double* harmonicOut[1] = {b5};
-    if (amplitudeTremolo->isMuted != 0)
-        zeroSignal(b4, n);
-    else
-        amplitudeTremolo->process(childInputs, 3, amplitudeOut, 1, n);
-    if (harmonicTremolo->isMuted != 0)
-        zeroSignal(b5, n);
-    else
-        harmonicTremolo->process(childInputs, 3, harmonicOut, 1, n);
-
-    for (Index i = 0; i < n; ++i)
-        b4[i] = (b5[i] + b4[i]) * b3[i];
-    topCut.process(b4, b3, n);
-    lowCut.process(b3, b1, n);
-    for (Index i = 0; i < n; ++i)
-        out[i] = b1[i] * b0[i];
+    // Make-up, 15 kHz low-pass, 35 Hz high-pass and volume in one loop.
+    OnePoleLowPass::Runner top = topCut.runner();
+    OnePoleLowPass::Runner low = lowCut.runner();
+    for (Index i = 0; i < n; ++i) {
+        const double shaped = (harmonicResult[i] + amplitudeResult[i]) * (steadyIntensity ? steadyMakeUp : b3[i]);
+        const double smoothed = top(shaped);
+        const double highPassed = smoothed - low(smoothed);
+        out[i] = highPassed * (steadyVolume ? volume : b0[i]);
+    }
+    topCut.keep(top, true);
+    lowCut.keep(low);
 
     sampleCounter += n;
     sampleOffset = 0;

@@ -20,6 +20,7 @@
 #include "AmplitudeTremolo.h"
 #include "HarmonicTremolo.h"
 
+#include "stages/blocks/DecibelGain.h"
 #include "stages/blocks/HeldValueSignal.h"
 #include "stages/blocks/NoiseSource.h"
 #include "stages/blocks/OnePole.h"
@@ -83,6 +84,7 @@ private:
     OnePoleLowPass topCut{15000.0};
     OnePoleHighPass lowCut{35.0};
 
+    DecibelGain makeUpGain;
     double storedIntensity = 0.0;
     double modeInput = 0.0;  // the mode comparator's last input and result
     double modeResult = 0.0;
