@@ -123,10 +123,18 @@ void patchmatic::passOn(Index index, ParameterValue v, ParameterValue n)
 
 void patchmatic::getState(PatcherState& state)
 {
+    stateOfParameterValues(values.data(), Param::Count, state);
+}
+
+bool patchmatic::stateOfParameterValues(const ParameterValue* parameterValues, Index count, PatcherState& state) const
+{
+    if (parameterValues == nullptr || count < Param::Count)
+        return false;
     state.add("__presetid", "patchkit");
     for (Index i = 0; i < Param::Count; ++i)
-        state.getSubState(kParameterTable[i].id).add("value", values[i]);
-    PatcherBase::getState(state);
+        state.getSubState(kParameterTable[i].id).add("value", parameterValues[i]);
+    writeChildStates(state);
+    return true;
 }
 
 void patchmatic::setState(MillisecondTime time, const PatcherState& state)

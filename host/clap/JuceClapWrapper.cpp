@@ -2,6 +2,7 @@
 
 #include "CheckedStateLoad.h"
 #include "MainThreadTick.h"
+#include "ProcessingSession.h"
 #include "ClapExtensions.h"
 #include "ClapStreams.h"
 
@@ -194,7 +195,9 @@ void JuceClapWrapper::deactivate()
 {
     if (!active)
         return;
-    processing = false;
+    if (processing.exchange(false))
+        if (auto* session = dynamic_cast<ProcessingSession*>(audioProcessor.get()))
+            session->processingStopped();
     try {
         audioProcessor->releaseResources();
     } catch (...) {
@@ -206,13 +209,17 @@ bool JuceClapWrapper::startProcessing()
 {
     if (!active)
         return false;
-    processing = true;
+    if (!processing.exchange(true))
+        if (auto* session = dynamic_cast<ProcessingSession*>(audioProcessor.get()))
+            session->processingStarted();
     return true;
 }
 
 void JuceClapWrapper::stopProcessing()
 {
-    processing = false;
+    if (processing.exchange(false))
+        if (auto* session = dynamic_cast<ProcessingSession*>(audioProcessor.get()))
+            session->processingStopped();
 }
 
 void JuceClapWrapper::reset()

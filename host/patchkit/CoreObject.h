@@ -37,7 +37,8 @@ public:
     bool installPatcher(PatcherPtr patcher) { return core->installPatcher(std::move(patcher)); }
     bool prepare(SampleRate sampleRate, Index maxBlockSize, bool force = false) { return core->prepare(sampleRate, maxBlockSize, force); }
     SharedPatcherState getState() { return core->getState(); }
-    void setState(SharedPatcherState state) { core->setState(std::move(state)); }
+    // Keeps its place among the changes queued through this object's parameter interface.
+    void setState(SharedPatcherState state) { core->setState(std::move(state), parameters.get()); }
     std::unique_ptr<ParameterInterfaceHandle> makeParameterInterface(int type, EventHandler* handler)
     {
         return core->makeParameterInterface(type, handler);
@@ -54,6 +55,11 @@ public:
     {
         core->process(inputs, numInputs, outputs, numOutputs, frames, midiIn, midiOut);
     }
+    // Audio thread, outside any block: the host starts or stops processing.
+    void startProcessing() noexcept { core->startProcessing(); }
+    void stopProcessing() noexcept { core->stopProcessing(); }
+    // Main thread: frees what the audio thread has finished with.
+    void collectGarbage() { core->collectGarbage(); }
     // Start of the next block in engine milliseconds (audio thread).
     MillisecondTime currentTime() const { return core->currentTime(); }
 

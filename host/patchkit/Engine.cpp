@@ -10,8 +10,10 @@
 
 namespace Patchkit {
 
-Engine::Engine()
+Engine::Engine() : snapshotValues(new std::atomic<ParameterValue>[ParameterInterfaceAsyncImpl::kCapacity])
 {
+    for (Index i = 0; i < ParameterInterfaceAsyncImpl::kCapacity; ++i)
+        snapshotValues[i].store(0.0, std::memory_order_relaxed);
     installed = makePatcher<NullPatcher>();
     static_cast<PatcherInterfaceImpl&>(*installed).setEngineAndPatcher(this, nullptr);
     patcherRef = installed.get();
@@ -31,7 +33,7 @@ bool Engine::tryAcquire(Holder who) noexcept
     if (installLock.load(std::memory_order_acquire))
         return false;
     int expected = static_cast<int>(Holder::Free);
-    if (!inUse.compare_exchange_strong(expected, static_cast<int>(who), std::memory_order_acq_rel))
+    if (!inUse.compare_exchange_strong(expected, static_cast<int>(who), std::memory_order_seq_cst))
         return false;
     if (installLock.load(std::memory_order_acquire)) {
         inUse.store(static_cast<int>(Holder::Free), std::memory_order_release);
@@ -48,7 +50,7 @@ bool Engine::acquireWaiting(Holder who, double timeoutSeconds, bool ignoreInstal
         if (!ignoreInstallLock && installLock.load(std::memory_order_acquire))
             return false;
         int expected = static_cast<int>(Holder::Free);
-        if (inUse.compare_exchange_weak(expected, static_cast<int>(who), std::memory_order_acq_rel)) {
+        if (inUse.compare_exchange_weak(expected, static_cast<int>(who), std::memory_order_seq_cst)) {
             if (!ignoreInstallLock && installLock.load(std::memory_order_acquire)) {
                 inUse.store(static_cast<int>(Holder::Free), std::memory_order_release);
                 return false;
@@ -63,55 +65,68 @@ bool Engine::acquireWaiting(Holder who, double timeoutSeconds, bool ignoreInstal
     }
 }
 
-bool Engine::acquireForBlock() noexcept
+bool Engine::holdOutsideRun(double timeoutSeconds)
 {
-    if (tryAcquire(Holder::Process))
-        return true;
-    // The main thread holds the engine only for a state read or write (microseconds): wait that
-    // out rather than drop a whole block to silence when a host saves its project while playing.
-    // An installation, or a hold that lasts, still gives a silent block.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
-    while (!installLock.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-        if (tryAcquire(Holder::Process))
-            return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        if (processingRun.load(std::memory_order_seq_cst) || installLock.load(std::memory_order_acquire))
+            return false;
+        if (tryAcquire(Holder::Other)) {
+            // Paired with startProcessing: either it sees the engine held and waits, or this sees the run.
+            if (!processingRun.load(std::memory_order_seq_cst))
+                return true;
+            release();
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
-    return false;
 }
 
 void Engine::release() noexcept
 {
     owner.store(std::thread::id(), std::memory_order_release);
-    inUse.store(static_cast<int>(Holder::Free), std::memory_order_release);
+    inUse.store(static_cast<int>(Holder::Free), std::memory_order_seq_cst);
+}
+
+void Engine::startProcessing() noexcept
+{
+    audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    processingRun.store(true, std::memory_order_seq_cst);
+    // A state operation that another thread began before the run: let it end (outside any block).
+    while (inUse.load(std::memory_order_seq_cst) == static_cast<int>(Holder::Other))
+        std::this_thread::yield();
+}
+
+void Engine::stopProcessing() noexcept
+{
+    processingRun.store(false, std::memory_order_seq_cst);
 }
 
 void Engine::drainServiceNotifications()
 {
-    if (!interfacesChanged.exchange(false, std::memory_order_acq_rel))
+    const uint32_t version = interfacesVersion.load(std::memory_order_acquire);
+    if (version == registeredVersion)
         return;
-    std::unique_lock<std::mutex> lock(keepAliveMutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        interfacesChanged.store(true, std::memory_order_release); // next time
-        return;
-    }
-    registered.clear();
-    for (auto& pi : keepAlive)
-        if (pi->isActive())
-            registered.push_back(pi.get());
+    registered.clear(); // room for kMaxInterfaces is reserved
+    for (auto& slot : interfaceSlots)
+        if (auto* pi = slot.load(std::memory_order_acquire); pi != nullptr && pi->isActive())
+            registered.push_back(pi);
+    registeredVersion = version;
+    interfacesSeen.store(version, std::memory_order_release);
 }
 
 void Engine::pruneReleasedInterfaces()
 {
-    // Only with the engine held and `registered` up to date, so no pointer to a released interface remains.
-    drainServiceNotifications();
-    std::vector<std::shared_ptr<ParameterInterfaceBase>> released;
+    std::vector<KeptInterface> released; // freed after the lock
     {
         std::lock_guard<std::mutex> lock(keepAliveMutex);
-        if (interfacesChanged.load(std::memory_order_acquire))
-            return;
-        auto inactive = std::stable_partition(keepAlive.begin(), keepAlive.end(), [](const auto& pi) { return pi->isActive(); });
-        released.assign(std::make_move_iterator(inactive), std::make_move_iterator(keepAlive.end()));
-        keepAlive.erase(inactive, keepAlive.end());
+        const uint32_t seen = interfacesSeen.load(std::memory_order_acquire);
+        auto stillReached = [seen](const KeptInterface& k) { return k.removedAt == 0 || k.removedAt > seen; };
+        auto gone = std::stable_partition(keepAlive.begin(), keepAlive.end(), stillReached);
+        released.assign(std::make_move_iterator(gone), std::make_move_iterator(keepAlive.end()));
+        keepAlive.erase(gone, keepAlive.end());
     }
 }
 
@@ -126,20 +141,61 @@ std::unique_ptr<ParameterInterfaceHandle> Engine::makeParameterInterface(int typ
         return nullptr;
     {
         std::lock_guard<std::mutex> lock(keepAliveMutex);
-        keepAlive.push_back(impl);
+        auto free = std::find_if(interfaceSlots.begin(), interfaceSlots.end(),
+                                 [](const auto& slot) { return slot.load(std::memory_order_relaxed) == nullptr; });
+        if (free == interfaceSlots.end())
+            return nullptr;
+        keepAlive.push_back({impl, 0});
+        free->store(impl.get(), std::memory_order_release);
+        interfacesVersion.fetch_add(1, std::memory_order_acq_rel);
     }
-    interfacesChanged.store(true, std::memory_order_release);
     return std::make_unique<ParameterInterfaceHandle>(*this, std::move(impl));
 }
 
 void Engine::unregisterParameterInterface(ParameterInterfaceBase* pi)
 {
     pi->deactivate();
-    interfacesChanged.store(true, std::memory_order_release);
-    if (!isEngineThread() && tryAcquire(Holder::Other)) {
-        pruneReleasedInterfaces();
+    {
+        std::lock_guard<std::mutex> lock(keepAliveMutex);
+        for (auto& slot : interfaceSlots)
+            if (slot.load(std::memory_order_relaxed) == pi)
+                slot.store(nullptr, std::memory_order_release);
+        const uint32_t version = interfacesVersion.fetch_add(1, std::memory_order_acq_rel) + 1;
+        for (auto& kept : keepAlive)
+            if (kept.impl.get() == pi && kept.removedAt == 0)
+                kept.removedAt = version;
+    }
+    if (isEngineThread())
+        return; // freed by a later collection
+    if (holdOutsideRun(0.0)) {
+        drainServiceNotifications();
         release();
     }
+    pruneReleasedInterfaces();
+}
+
+void Engine::collectGarbage()
+{
+    {
+        std::lock_guard<std::mutex> lock(collectMutex);
+        PresetEvent event;
+        while (retired.try_dequeue(event)) {
+            event = PresetEvent{}; // freed here, on this thread
+            uint64_t reserved = retireReserved.load(std::memory_order_acquire);
+            while (reserved > 0 && !retireReserved.compare_exchange_weak(reserved, reserved - 1, std::memory_order_acq_rel)) {
+            }
+        }
+    }
+    pruneReleasedInterfaces();
+}
+
+void Engine::retirePresetEvent(PresetEvent&& event) noexcept
+{
+    if (!event.state && !event.callback)
+        return;
+    // Only fails with kRetiredCapacity states not yet collected; setState keeps fewer in flight.
+    if (!retired.try_enqueue(std::move(event)))
+        event = PresetEvent{};
 }
 
 // --- preparation and installation ---------------------------------------------------
@@ -167,8 +223,10 @@ bool Engine::prepare(SampleRate sampleRate, Index maxBlockSize, bool force)
         return false;
     msPerSample = 1000.0 / sampleRate;
     restartClock();
+    reserveEvents(kScheduleCapacity);
     installed->prepare(sampleRate, maxBlockSize, force);
     sizeConversionBuffers(maxBlockSize);
+    publishSnapshot();
     release();
     return true;
 }
@@ -217,9 +275,10 @@ bool Engine::installPatcher(PatcherPtr p)
         installed->prepare(oldRate, oldSize, false);
         sizeConversionBuffers(oldSize);
     }
-    pruneReleasedInterfaces();
+    publishSnapshot();
     installLock.store(false, std::memory_order_release);
     release();
+    pruneReleasedInterfaces();
     return real;
 }
 
@@ -263,19 +322,37 @@ void Engine::takeInboundEvents(bool applyStatesNow)
     }
 }
 
-void Engine::setState(SharedPatcherState state)
+void Engine::setState(SharedPatcherState state, ParameterEventInterface* orderedWith)
 {
     if (!state)
         return;
-    postEvent(PresetEvent{0.0, PresetEvent::Set, std::move(state), nullptr}); // time raised to the engine time when taken
-    if (isEngineThread())
-        return; // from inside the engine: taken with the next block
-    if (tryAcquire(Holder::Other)) {
+    if (isEngineThread()) {
+        postEvent(PresetEvent{0.0, PresetEvent::Set, std::move(state), nullptr}); // taken with the next block
+        return;
+    }
+    collectGarbage();
+    if (holdOutsideRun(2.0)) {
         drainServiceNotifications();
         takeInboundEvents(true);
+        applyPresetEvent(PresetEvent{now, PresetEvent::Set, std::move(state), nullptr});
+        publishSnapshot();
         release();
+        return;
     }
-    // Otherwise a block is running: the audio thread applies it at the start of the next one.
+    if (installLock.load(std::memory_order_acquire) && !isProcessing())
+        return; // a patcher is being installed: the state is discarded
+    // Within a run: the audio thread applies it at the start of its next block. Keep the states in
+    // flight within half of what the way back holds (the other half is for presets queued elsewhere).
+    for (int i = 0; i < 2000 && retireReserved.load(std::memory_order_acquire) >= kRetiredCapacity / 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        collectGarbage();
+    }
+    retireReserved.fetch_add(1, std::memory_order_acq_rel);
+    PresetEvent event{0.0, PresetEvent::Set, std::move(state), nullptr}; // time raised to the block's start
+    if (orderedWith != nullptr)
+        orderedWith->scheduleEvent(event);
+    else
+        postEvent(event);
 }
 
 SharedPatcherState Engine::getState()
@@ -285,13 +362,85 @@ SharedPatcherState Engine::getState()
         installed->getState(*state);
         return state;
     }
-    if (!acquireWaiting(Holder::Other, 2.0, false))
+    collectGarbage();
+    if (holdOutsideRun(2.0)) {
+        drainServiceNotifications();
+        takeInboundEvents(true); // a state still waiting belongs to what the host reads back
+        installed->getState(*state);
+        publishSnapshot();
+        release();
         return state;
-    drainServiceNotifications();
-    takeInboundEvents(true); // a state still waiting belongs to what the host reads back
-    installed->getState(*state);
-    release();
-    return state;
+    }
+    if (!isProcessing())
+        return state; // a patcher is being installed
+    waitForQueuedWork();
+    if (stateFromSnapshot(*state))
+        return state;
+    return stateReadByTheAudioThread();
+}
+
+void Engine::waitForQueuedWork()
+{
+    // The next block to start takes everything queued before now (states, host and editor
+    // changes) and publishes the values after it. Waiting for it costs a save a block at most.
+    const uint64_t target = blocksStarted.load(std::memory_order_acquire) + 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (blocksDone.load(std::memory_order_acquire) < target && isProcessing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+void Engine::publishSnapshot() noexcept
+{
+    const Index count = std::min<Index>(installed->parameterCount(), ParameterInterfaceAsyncImpl::kCapacity);
+    const uint64_t sequence = snapshotSequence.load(std::memory_order_relaxed);
+    snapshotSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (Index i = 0; i < count; ++i)
+        snapshotValues[i].store(installed->parameterValue(i), std::memory_order_relaxed);
+    snapshotCount.store(count, std::memory_order_relaxed);
+    snapshotSequence.store(sequence + 2, std::memory_order_release);
+}
+
+bool Engine::stateFromSnapshot(PatcherState& state) const
+{
+    std::array<ParameterValue, ParameterInterfaceAsyncImpl::kCapacity> values{};
+    Index count = 0;
+    for (;;) {
+        const uint64_t before = snapshotSequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        count = snapshotCount.load(std::memory_order_relaxed);
+        for (Index i = 0; i < count; ++i)
+            values[i] = snapshotValues[i].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (snapshotSequence.load(std::memory_order_relaxed) == before)
+            break;
+    }
+    return installed->stateOfParameterValues(values.data(), count, state);
+}
+
+SharedPatcherState Engine::stateReadByTheAudioThread()
+{
+    // For a patcher whose state is more than its parameter values: the audio thread writes it
+    // at the start of its next block (allocating there; this plug-in's patcher never needs it).
+    struct Answer {
+        std::atomic<bool> done{false};
+        SharedPatcherState state;
+    };
+    auto answer = std::make_shared<Answer>();
+    postEvent(PresetEvent{0.0, PresetEvent::Get, nullptr, [answer](SharedPatcherState s) {
+                              answer->state = std::move(s);
+                              answer->done.store(true, std::memory_order_release);
+                          }});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!answer->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    collectGarbage();
+    if (!answer->done.load(std::memory_order_acquire))
+        return std::make_shared<PatcherState>();
+    return answer->state;
 }
 
 void Engine::applyPresetEvent(const PresetEvent& event)
@@ -439,24 +588,43 @@ void Engine::processHeld(ConstSampleArray inputs, Index numInputs, SampleArray o
     this->midiOut = nullptr;
 }
 
-template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Index& numOutputs, Index frames)
+template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Index& numOutputs, Index frames, bool& ownRun)
 {
     if (outputs == nullptr)
         numOutputs = 0;
-    if (!acquireForBlock()) {
+    ownRun = !processingRun.load(std::memory_order_acquire);
+    if (ownRun)
+        startProcessing(); // a host that does not announce its runs: this block is one
+    else
+        audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (!tryAcquire(Holder::Process)) {
+        // Only a preparation or an installation, which hosts never overlap with processing.
         zeroChannels(outputs, 0, numOutputs, frames);
+        if (ownRun)
+            stopProcessing();
         return false;
     }
+    blocksStarted.fetch_add(1, std::memory_order_acq_rel);
     drainServiceNotifications();
     takeInboundEvents(false);
     return true;
+}
+
+void Engine::endProcess(bool ownRun) noexcept
+{
+    publishSnapshot();
+    blocksDone.fetch_add(1, std::memory_order_acq_rel);
+    release();
+    if (ownRun)
+        stopProcessing();
 }
 
 void Engine::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
                      const MidiEventList* midiIn, MidiEventList* midiOut)
 {
     ScopedDenormalFlush noDenormals;
-    if (!beginProcess(outputs, numOutputs, frames))
+    bool ownRun = false;
+    if (!beginProcess(outputs, numOutputs, frames, ownRun))
         return;
     if (installed->maxBlockSize() == 0 || silence.size() < installed->maxBlockSize()) {
         zeroChannels(outputs, 0, numOutputs, frames); // not prepared yet
@@ -464,19 +632,20 @@ void Engine::process(ConstSampleArray inputs, Index numInputs, SampleArray outpu
         processHeld(inputs, numInputs, outputs, numOutputs, frames, midiIn, midiOut);
         zeroChannels(outputs, kMaxChannels, numOutputs, frames);
     }
-    release();
+    endProcess(ownRun);
 }
 
 void Engine::process(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs, Index frames,
                      const MidiEventList* midiIn, MidiEventList* midiOut)
 {
     ScopedDenormalFlush noDenormals;
-    if (!beginProcess(outputs, numOutputs, frames))
+    bool ownRun = false;
+    if (!beginProcess(outputs, numOutputs, frames, ownRun))
         return;
     const Index piece = std::min<Index>(installed->maxBlockSize(), convertFrames);
     if (piece == 0 || silence.size() < piece) {
         zeroChannels(outputs, 0, numOutputs, frames);
-        release();
+        endProcess(ownRun);
         return;
     }
     const Index patcherIns = std::min<Index>(installed->inputChannelCount() + installed->signalInParameterCount(), kMaxChannels);
@@ -504,7 +673,7 @@ void Engine::process(const float* const* inputs, Index numInputs, float* const* 
     }
     this->midiOut = nullptr;
     zeroChannels(outputs, outs, numOutputs, frames);
-    release();
+    endProcess(ownRun);
 }
 
 } // namespace Patchkit

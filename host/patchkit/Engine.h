@@ -1,15 +1,23 @@
 // The engine: owns the installed patcher, runs one block of events and
 // processing per host block, installs a patcher, and gets and sets the state.
 //
-// Threads. process runs on the audio thread. prepare, installPatcher,
-// setState and getState run on other threads (the host's main thread). The
-// engine is held by one thread at a time (the in-use flag): process never
-// waits; when another thread holds the engine for a moment (a state read, a
-// prepare), that block is written as silence. A state given while a block is
-// being processed is queued and applied on the audio thread at the start of
-// the next block as a preset event (sub-type 0), so it never runs inside the
-// patcher's process and is never lost: a getState first applies every state
-// still waiting.
+// Threads. process runs on the audio thread; prepare, installPatcher,
+// setState and getState on other threads (the host's main thread). The audio
+// thread never waits for another thread inside a block, and no block is ever
+// dropped for a state operation:
+//  - While the host is processing (between startProcessing and stopProcessing,
+//    both called by the audio thread outside any block) the engine belongs to
+//    the audio thread. A state to load is handed to it through a lock-free
+//    queue and applied at the start of its next block; a save is written from
+//    the parameter values the audio thread publishes after every block. What
+//    the audio thread has finished with (an applied state, a released
+//    parameter interface) is freed on the main thread by collectGarbage.
+//  - Outside a processing run another thread may hold the engine (the in-use
+//    flag) and load or read the state at once. startProcessing waits for such
+//    an operation to end, before the first block of the run.
+//  - A host that never announces its runs gets one run per block: another
+//    thread may then hold the engine between blocks, and a block that meets it
+//    held waits for it at its start.
 #pragma once
 
 #include "EngineCore.h"
@@ -18,6 +26,7 @@
 #include "PatcherState.h"
 
 #include <concurrentqueue.h>
+#include <readerwriterqueue.h>
 
 #include <array>
 #include <atomic>
@@ -72,11 +81,24 @@ public:
     void process(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs, Index frames,
                  const MidiEventList* midiIn = nullptr, MidiEventList* midiOut = nullptr);
 
-    // Any thread but the audio thread. Applied at once when no block is being processed, else
-    // queued for the next block. A null state is ignored.
-    void setState(SharedPatcherState state);
-    // Any thread but the audio thread. An empty state while a patcher is being installed.
+    // Any thread but the audio thread. Applied at once outside a processing run, else handed to
+    // the audio thread for the start of its next block: through `orderedWith`'s queue when given,
+    // so that it keeps its place among the changes queued there. A null state is ignored.
+    void setState(SharedPatcherState state, ParameterEventInterface* orderedWith = nullptr);
+    // Any thread but the audio thread. Within a processing run it waits (at most half a second)
+    // for a block to take what was queued before, then reads what that block published. An empty
+    // state while a patcher is being installed.
     SharedPatcherState getState();
+
+    // Audio thread, outside any block: the host starts or stops calling process.
+    void startProcessing() noexcept;
+    void stopProcessing() noexcept;
+    bool isProcessing() const noexcept { return processingRun.load(std::memory_order_acquire); }
+    // True on the thread that last ran a block.
+    bool isAudioThread() const noexcept { return audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    // Main thread: frees the states the audio thread has applied and the parameter
+    // interfaces it no longer reaches.
+    void collectGarbage();
 
     // Id -> index of the installed patcher; INVALID_INDEX when absent.
     Index parameterIndexForName(const std::string& id) const;
@@ -90,18 +112,38 @@ public:
     // Called by a handle's destructor: the interface gets no more events.
     void unregisterParameterInterface(ParameterInterfaceBase* pi);
 
+    // Parameter interfaces that can be registered at once.
+    static constexpr size_t kMaxInterfaces = 16;
+    // Applied states that can wait for collectGarbage.
+    static constexpr size_t kRetiredCapacity = 1024;
+    // Events the schedule holds without growing, reserved when prepared.
+    static constexpr size_t kScheduleCapacity = 16384;
+
 protected:
     void applyPresetEvent(const PresetEvent& event) override;
+    void retirePresetEvent(PresetEvent&& event) noexcept override;
 
 private:
     enum class Holder : int { Free = 0, Process = 1, Other = 2 };
+    struct KeptInterface {
+        std::shared_ptr<ParameterInterfaceBase> impl;
+        uint32_t removedAt = 0; // interface version at which it left its slot; 0 while registered
+    };
 
     bool tryAcquire(Holder who) noexcept;
-    bool acquireForBlock() noexcept;
     bool acquireWaiting(Holder who, double timeoutSeconds, bool ignoreInstallLock);
+    // Holds the engine unless a processing run is on (or starts meanwhile).
+    bool holdOutsideRun(double timeoutSeconds);
     void release() noexcept;
-    // With the engine held: brings the registered list up to date with the kept interfaces.
+    // With the engine held: brings the registered list up to date with the interface slots.
     void drainServiceNotifications();
+    // With the engine held: the parameter values for a save written on another thread.
+    void publishSnapshot() noexcept;
+    // Any thread: a save written from the published values; false when the patcher cannot.
+    bool stateFromSnapshot(PatcherState& state) const;
+    // Main thread, within a processing run: waits for a block to take what is queued.
+    void waitForQueuedWork();
+    SharedPatcherState stateReadByTheAudioThread();
     // With the engine held: events posted from other threads. States are applied at once
     // (applyStatesNow) or scheduled for delivery in the coming block.
     void takeInboundEvents(bool applyStatesNow);
@@ -118,22 +160,41 @@ private:
                      const MidiEventList* midiIn, MidiEventList* midiOut);
     // Start of both process forms: takes the engine for this block and what the other
     // threads queued. False (the outputs zeroed) while another thread holds the engine.
-    template <typename Sample> bool beginProcess(Sample* const* outputs, Index& numOutputs, Index frames);
+    // ownRun: the host did not announce a run, so this block is one of its own.
+    template <typename Sample> bool beginProcess(Sample* const* outputs, Index& numOutputs, Index frames, bool& ownRun);
+    void endProcess(bool ownRun) noexcept;
 
     PatcherPtr installed;
     std::map<std::string, Index> nameMap;
     mutable std::mutex nameMapMutex;
 
-    // Interfaces made by makeParameterInterface; released (main thread, engine held) once
-    // inactive. The audio thread only try-locks it to rebuild `registered`.
+    // Interfaces made by makeParameterInterface, kept alive here and freed on the main thread once
+    // the engine's thread no longer reaches them. The slots are what that thread reads.
     std::mutex keepAliveMutex;
-    std::vector<std::shared_ptr<ParameterInterfaceBase>> keepAlive;
-    std::atomic<bool> interfacesChanged{false};
+    std::vector<KeptInterface> keepAlive;
+    std::array<std::atomic<ParameterInterfaceBase*>, kMaxInterfaces> interfaceSlots{};
+    std::atomic<uint32_t> interfacesVersion{1};
+    std::atomic<uint32_t> interfacesSeen{0};
+    uint32_t registeredVersion = 0; // engine holder only
     moodycamel::ConcurrentQueue<EventVariant> inbound{64};
+
+    // Applied states on their way back to the main thread (single producer: the engine holder).
+    moodycamel::ReaderWriterQueue<PresetEvent> retired{kRetiredCapacity};
+    std::mutex collectMutex;
+    std::atomic<uint64_t> retireReserved{0}; // states handed over and not yet collected
+
+    // The parameter values after the latest block, behind a sequence count (odd while written).
+    std::unique_ptr<std::atomic<ParameterValue>[]> snapshotValues;
+    std::atomic<Index> snapshotCount{0};
+    std::atomic<uint64_t> snapshotSequence{0};
+    std::atomic<uint64_t> blocksStarted{0};
+    std::atomic<uint64_t> blocksDone{0};
 
     std::atomic<bool> installLock{false};
     std::atomic<int> inUse{0};
     std::atomic<std::thread::id> owner{};
+    std::atomic<bool> processingRun{false};
+    std::atomic<std::thread::id> audioThread{};
 
     // Audio thread (or the holder): the clock as samples counted from the time of the last
     // rate change, so the same sample has the same time whatever the host's blocks were.

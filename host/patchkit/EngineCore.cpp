@@ -9,7 +9,13 @@ namespace Patchkit {
 
 EngineCore::EngineCore()
 {
-    registered.reserve(4);
+    registered.reserve(16);
+}
+
+void EngineCore::reserveEvents(size_t count)
+{
+    due.storage().reserve(count);
+    schedule.storage().reserve(count);
 }
 
 // --- scheduling ------------------------------------------------------------------
@@ -55,9 +61,16 @@ void EngineCore::processEvents(MillisecondTime endTime)
 
     for (size_t pos = 0; pos < due.size(); ++pos) {
         delivery = {true, end, pos};
-        // A copy: handlers may insert into the due list, which can move its storage.
-        const EventVariant event = due[pos];
-        deliver(event);
+        if (auto* preset = std::get_if<PresetEvent>(&due[pos])) {
+            // Taken out, so that the state it carries is released where that is allowed.
+            PresetEvent taken = std::move(*preset);
+            applyPresetEvent(taken);
+            retirePresetEvent(std::move(taken));
+        } else {
+            // A copy: handlers may insert into the due list, which can move its storage.
+            const EventVariant event = due[pos];
+            deliver(event);
+        }
         delivery.active = false;
     }
     due.clear();
@@ -295,10 +308,16 @@ void EngineCore::sendNumber(MessageTag tag, ObjectId objectId, double value, Mil
 
 void EngineCore::sendList(MessageTag tag, ObjectId objectId, const list& payload, MillisecondTime time)
 {
-    if (registered.empty())
-        return;
-    // One copy shared by every interface; nobody writes to a delivered list.
-    broadcastEvent(MessageEvent{tag, objectId, time, std::make_shared<list>(payload), nullptr});
+    // One copy shared by every interface that takes lists (none of this plug-in's handlers
+    // does, so its audio thread never copies one); nobody writes to a delivered list.
+    SharedList shared;
+    for (auto* pi : registered) {
+        if (!pi->takesListMessages())
+            continue;
+        if (!shared)
+            shared = std::make_shared<list>(payload);
+        pi->pushHandlerEvent(MessageEvent{tag, objectId, time, shared, nullptr});
+    }
 }
 
 void EngineCore::sendBang(MessageTag tag, ObjectId objectId, MillisecondTime time)
@@ -316,6 +335,8 @@ void EngineCore::notifyParameterChanged(Index index, ParameterValue value, bool 
     }
     if (applyingState) {
         const ParameterEvent change{index, now, value, cause.source, nullptr};
+        for (auto* pi : registered)
+            pi->dropPendingNotification(index);
         broadcastEvent(change);
     } else {
         for (auto* pi : registered)

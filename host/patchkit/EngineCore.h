@@ -75,6 +75,10 @@ public:
 protected:
     // Applies a state (sub-type Set) or answers a Get; called during delivery.
     virtual void applyPresetEvent(const PresetEvent& event) = 0;
+    // A delivered preset event, its state and callback to be freed where freeing is allowed.
+    virtual void retirePresetEvent(PresetEvent&& event) noexcept { (void)event; }
+    // Room in the due list and the schedule, so that up to `count` events never allocate.
+    void reserveEvents(size_t count);
     // Raises the state-application flag and frames the patcher's setState by preset events 3 and 4.
     void applyState(MillisecondTime time, const PatcherState& state);
     void dispatch(const EventVariant& event);

@@ -17,6 +17,8 @@ public:
     virtual void onMidiEvent(const MidiEvent&) {}
     virtual void onParameterEvent(const ParameterEvent&) {}
     virtual void onMessageEvent(const MessageEvent&) {}
+    // A list message is copied for each handler that takes lists; one that ignores them says so here.
+    virtual bool receivesListMessages() const { return true; }
     // subType: 1 state touched, 3 state application begins, 4 it ends.
     virtual void onPresetEvent(const PresetEvent&) {}
     virtual void onTempoEvent(const TempoEvent&) {}

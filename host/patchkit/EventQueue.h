@@ -1,9 +1,11 @@
-// Lock-free queues of events between threads.
+// Lock-free queues of events between threads, with room fixed when they are
+// made.
 //   SingleProducerEventQueue: one producer, one consumer (ReaderWriterQueue,
-//     room for 255 events, grows in blocks of at most 512).
+//     grows in blocks of at most 512).
 //   MultiProducerEventQueue: any number of producers, one consumer
-//     (ConcurrentQueue, room for 256 events).
-// enqueue only allocates when the queue has to grow.
+//     (ConcurrentQueue).
+// tryEnqueue never allocates: it fails when the room is taken. enqueue grows
+// the queue instead, so only threads that may allocate call it.
 #pragma once
 
 #include "Events.h"
@@ -11,33 +13,50 @@
 #include <concurrentqueue.h>
 #include <readerwriterqueue.h>
 
+#include <cstddef>
+
 namespace Patchkit {
+
+// Each producer thread may hold up to 1024 blocks of 32 events before its index would have to grow.
+struct EventQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
+    static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 1024;
+};
 
 class EventQueue {
 public:
     virtual ~EventQueue() = default;
-    // True when the event was stored.
+    // True when the event was stored; may allocate.
     virtual bool enqueue(const EventVariant& event) = 0;
+    // True when the event was stored; never allocates.
+    virtual bool tryEnqueue(const EventVariant& event) = 0;
     // True when an event was taken.
     virtual bool tryDequeue(EventVariant& out) = 0;
+    // May be stale by the time it returns; for decisions that tolerate that.
+    virtual bool looksEmpty() const = 0;
 };
 
 class SingleProducerEventQueue final : public EventQueue {
 public:
+    explicit SingleProducerEventQueue(size_t capacity = 255) : queue(capacity) {}
     bool enqueue(const EventVariant& event) override { return queue.enqueue(event); }
+    bool tryEnqueue(const EventVariant& event) override { return queue.try_enqueue(event); }
     bool tryDequeue(EventVariant& out) override { return queue.try_dequeue(out); }
+    bool looksEmpty() const override { return queue.size_approx() == 0; }
 
 private:
-    moodycamel::ReaderWriterQueue<EventVariant, 512> queue{255};
+    moodycamel::ReaderWriterQueue<EventVariant, 512> queue;
 };
 
 class MultiProducerEventQueue final : public EventQueue {
 public:
+    explicit MultiProducerEventQueue(size_t capacity = 256) : queue(capacity) {}
     bool enqueue(const EventVariant& event) override { return queue.enqueue(event); }
+    bool tryEnqueue(const EventVariant& event) override { return queue.try_enqueue(event); }
     bool tryDequeue(EventVariant& out) override { return queue.try_dequeue(out); }
+    bool looksEmpty() const override { return queue.size_approx() == 0; }
 
 private:
-    moodycamel::ConcurrentQueue<EventVariant> queue{256};
+    moodycamel::ConcurrentQueue<EventVariant, EventQueueTraits> queue;
 };
 
 } // namespace Patchkit

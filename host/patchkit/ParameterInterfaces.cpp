@@ -37,20 +37,24 @@ ParameterValue ParameterInterfaceBase::constrainValue(Index i, ParameterValue v)
 
 ParameterInterfaceAsyncImpl::ParameterInterfaceAsyncImpl(Engine& engine, EventHandler* handler, bool multiProducer)
     : ParameterInterfaceBase(engine, handler), shadows(new AtomicShadowValue[kCapacity]),
-      localWrites(new std::atomic<uint32_t>[kCapacity]), writesTaken(new std::atomic<uint32_t>[kCapacity]),
-      lastTakenAt(new std::atomic<MillisecondTime>[kCapacity]), pending(kCapacity)
+      localWrites(new std::atomic<uint32_t>[kCapacity]), lastWritten(new std::atomic<ParameterValue>[kCapacity]), writesTaken(new std::atomic<uint32_t>[kCapacity]),
+      lastTakenAt(new std::atomic<MillisecondTime>[kCapacity]), foldedValue(new std::atomic<ParameterValue>[kCapacity]),
+      foldedWrites(new std::atomic<uint32_t>[kCapacity]), pending(kCapacity)
 {
     for (Index i = 0; i < kCapacity; ++i) {
         localWrites[i].store(0);
+        lastWritten[i].store(0.0);
         writesTaken[i].store(0);
         lastTakenAt[i].store(-1.0);
+        foldedValue[i].store(0.0);
+        foldedWrites[i].store(0);
     }
     if (multiProducer) {
-        toEngine = std::make_unique<MultiProducerEventQueue>();
-        toHandler = std::make_unique<MultiProducerEventQueue>();
+        toEngine = std::make_unique<MultiProducerEventQueue>(kEngineQueueCapacity);
+        toHandler = std::make_unique<MultiProducerEventQueue>(kHandlerQueueCapacity);
     } else {
-        toEngine = std::make_unique<SingleProducerEventQueue>();
-        toHandler = std::make_unique<SingleProducerEventQueue>();
+        toEngine = std::make_unique<SingleProducerEventQueue>(kEngineQueueCapacity);
+        toHandler = std::make_unique<SingleProducerEventQueue>(kHandlerQueueCapacity);
     }
     refreshShadowValues();
 }
@@ -73,18 +77,54 @@ void ParameterInterfaceAsyncImpl::setParameter(Index index, ParameterValue value
     const ParameterValue constrained = constrainValue(index, value);
     if (isHandlerRestating(index, constrained))
         return; // the handler passing on what it is being told: no change of its own
-    countLocalWrite(index);
+    countLocalWrite(index, constrained);
     setShadow(index, constrained);
-    toEngine->enqueue(ParameterEvent{index, time, constrained, this, nullptr});
+    enqueueForEngine(ParameterEvent{index, time, constrained, this, nullptr});
 }
 
 void ParameterInterfaceAsyncImpl::scheduleEvent(const EventVariant& event)
 {
     if (const auto* change = std::get_if<ParameterEvent>(&event)) {
-        countLocalWrite(change->index);
+        countLocalWrite(change->index, change->value);
         setShadow(change->index, change->value);
     }
-    toEngine->enqueue(event);
+    enqueueForEngine(event);
+}
+
+void ParameterInterfaceAsyncImpl::enqueueForEngine(const EventVariant& event)
+{
+    if (toEngine->tryEnqueue(event))
+        return;
+    if (!engine.isAudioThread()) {
+        toEngine->enqueue(event);
+        return;
+    }
+    const auto* change = std::get_if<ParameterEvent>(&event);
+    if (change == nullptr || change->index >= kCapacity)
+        return;
+    foldedValue[change->index].store(change->value, std::memory_order_relaxed);
+    foldedWrites[change->index].fetch_add(1, std::memory_order_release);
+    anyFolded.store(true, std::memory_order_release);
+}
+
+void ParameterInterfaceAsyncImpl::takeFoldedChanges(MillisecondTime now)
+{
+    if (!anyFolded.exchange(false, std::memory_order_acq_rel))
+        return;
+    for (Index i = 0; i < kCapacity; ++i) {
+        const uint32_t writes = foldedWrites[i].exchange(0, std::memory_order_acq_rel);
+        if (writes == 0)
+            continue;
+        const ParameterValue value = foldedValue[i].load(std::memory_order_relaxed);
+        lastTakenAt[i].store(now, std::memory_order_release);
+        writesTaken[i].fetch_add(writes, std::memory_order_acq_rel);
+        engine.scheduleEvent(ParameterEvent{i, now, value, this, nullptr});
+    }
+}
+
+bool ParameterInterfaceAsyncImpl::hasQueuedEvents() const
+{
+    return !toEngine->looksEmpty() || anyFolded.load(std::memory_order_acquire);
 }
 
 bool ParameterInterfaceAsyncImpl::isHandlerRestating(Index index, ParameterValue value) const noexcept
@@ -98,10 +138,12 @@ bool ParameterInterfaceAsyncImpl::isHandlerRestating(Index index, ParameterValue
     return std::abs(toNormalized(index, value) - toNormalized(index, handlerValue)) <= kNormalisedTolerance;
 }
 
-void ParameterInterfaceAsyncImpl::countLocalWrite(Index index) noexcept
+void ParameterInterfaceAsyncImpl::countLocalWrite(Index index, ParameterValue value) noexcept
 {
-    if (index < kCapacity)
-        localWrites[index].fetch_add(1, std::memory_order_acq_rel);
+    if (index >= kCapacity)
+        return;
+    lastWritten[index].store(value, std::memory_order_relaxed);
+    localWrites[index].fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool ParameterInterfaceAsyncImpl::isOlderThanLocalWrite(const ParameterEvent& change) const noexcept
@@ -128,6 +170,12 @@ void ParameterInterfaceAsyncImpl::storePendingNotification(const ParameterEvent&
         pending[index] = {index, cause.time, value, cause.source};
 }
 
+void ParameterInterfaceAsyncImpl::dropPendingNotification(Index index)
+{
+    if (index < pending.size())
+        pending[index].index = INVALID_INDEX;
+}
+
 void ParameterInterfaceAsyncImpl::moveQueuedEvents(MillisecondTime now)
 {
     EventVariant event;
@@ -140,6 +188,7 @@ void ParameterInterfaceAsyncImpl::moveQueuedEvents(MillisecondTime now)
         }
         engine.scheduleEvent(event);
     }
+    takeFoldedChanges(now);
 }
 
 void ParameterInterfaceAsyncImpl::flushPendingNotifications(MillisecondTime now)
@@ -162,8 +211,9 @@ void ParameterInterfaceAsyncImpl::pushHandlerEvent(const EventVariant& event)
     if (handler != nullptr) {
         if (!isActive())
             return;
-        toHandler->enqueue(event);
-        eventsPending = true;
+        // The engine's thread may be the audio thread: never grow the queue here.
+        if (toHandler->tryEnqueue(event))
+            eventsPending = true;
     } else if (const auto* change = std::get_if<ParameterEvent>(&event)) {
         setShadow(change->index, change->value);
     }
@@ -193,9 +243,13 @@ void ParameterInterfaceAsyncImpl::drainHandlerEvents()
             const ParameterValue before = shadows[change->index].load();
             if (isOlderThanLocalWrite(*change))
                 continue;
-            // The patcher's echo of the latest change made through this interface is no news to its handler.
-            if (change->source == this && before == change->value)
+            // The patcher's echo of the latest change made through this interface is no news to its
+            // handler, even when a state applied meanwhile moved the value: the value is taken quietly.
+            if (change->source == this
+                && (before == change->value || change->value == lastWritten[change->index].load(std::memory_order_relaxed))) {
+                shadows[change->index].replace(before, change->value);
                 continue;
+            }
             // Another thread wrote the value meanwhile: its change is the newer one.
             if (!shadows[change->index].replace(before, change->value))
                 continue;

@@ -66,11 +66,17 @@ public:
     // Engine thread, after a patcher installation.
     virtual void refreshShadowValues() {}
     virtual void storePendingNotification(const ParameterEvent& cause, Index index, ParameterValue value) = 0;
+    // A state sets the parameter: a notification still pending for it is older and must not follow.
+    virtual void dropPendingNotification(Index /*index*/) {}
     // Audio thread, each block: queued events into the engine's schedule, times raised to `now`.
     virtual void moveQueuedEvents(MillisecondTime /*now*/) {}
     virtual void flushPendingNotifications(MillisecondTime /*now*/) {}
     virtual void pushHandlerEvent(const EventVariant& event) = 0;
     virtual void notifyEventsPending() {}
+    // Any thread: changes or events are waiting for the engine to take them (may be stale at once).
+    virtual bool hasQueuedEvents() const { return false; }
+    // Engine thread: the handler wants list messages (copying a list allocates).
+    bool takesListMessages() const noexcept { return handler != nullptr && handler->receivesListMessages(); }
 
     bool isActive() const noexcept { return active.load(std::memory_order_acquire); }
     void deactivate() noexcept { active.store(false, std::memory_order_release); }
@@ -88,6 +94,12 @@ public:
     // Room for this many parameters; the shadow table never reallocates, so readers need no lock.
     static constexpr Index kCapacity = 256;
     static constexpr MillisecondTime kNotificationInterval = 15.0;
+    // Changes and events that can wait for the engine without the queue allocating. Beyond it a
+    // change made on the audio thread is folded into its parameter's latest value, which the
+    // engine takes after the queued ones; other events from the audio thread are dropped.
+    static constexpr size_t kEngineQueueCapacity = 8192;
+    // Events that can wait for the handler's thread; beyond it further ones are dropped until it drains.
+    static constexpr size_t kHandlerQueueCapacity = 4096;
 
     ParameterInterfaceAsyncImpl(Engine& engine, EventHandler* handler, bool multiProducer);
 
@@ -99,10 +111,12 @@ public:
     void drainHandlerEvents() override;
     void refreshShadowValues() override;
     void storePendingNotification(const ParameterEvent& cause, Index index, ParameterValue value) override;
+    void dropPendingNotification(Index index) override;
     void moveQueuedEvents(MillisecondTime now) override;
     void flushPendingNotifications(MillisecondTime now) override;
     void pushHandlerEvent(const EventVariant& event) override;
     void notifyEventsPending() override;
+    bool hasQueuedEvents() const override;
 
 private:
     struct PendingNotification {
@@ -116,7 +130,10 @@ private:
     // A value written here that the engine has not taken yet, or one taken after
     // the event was produced: the event is older than the shadow and must not undo it.
     bool isOlderThanLocalWrite(const ParameterEvent& change) const noexcept;
-    void countLocalWrite(Index index) noexcept;
+    void countLocalWrite(Index index, ParameterValue value) noexcept;
+    // Queues for the engine; see kEngineQueueCapacity for what happens when the room is taken.
+    void enqueueForEngine(const EventVariant& event);
+    void takeFoldedChanges(MillisecondTime now);
     // The handler, while it is told of a change, setting that same value again.
     bool isHandlerRestating(Index index, ParameterValue value) const noexcept;
 
@@ -126,8 +143,14 @@ private:
     // Per parameter: changes written through this interface, changes the engine
     // has taken, and the engine time at which it last took one.
     std::unique_ptr<std::atomic<uint32_t>[]> localWrites;
+    // The latest value written through this interface, per parameter.
+    std::unique_ptr<std::atomic<ParameterValue>[]> lastWritten;
     std::unique_ptr<std::atomic<uint32_t>[]> writesTaken;
     std::unique_ptr<std::atomic<MillisecondTime>[]> lastTakenAt;
+    // Changes folded while the engine queue was full: the latest value and how many writes it stands for.
+    std::unique_ptr<std::atomic<ParameterValue>[]> foldedValue;
+    std::unique_ptr<std::atomic<uint32_t>[]> foldedWrites;
+    std::atomic<bool> anyFolded{false};
     std::atomic<Index> shadowCount{0};
     // The parameter whose change the handler is being told of, and on which thread
     // (INVALID_INDEX outside drainHandlerEvents); the value is read on that thread only.

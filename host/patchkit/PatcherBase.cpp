@@ -131,8 +131,13 @@ const char* PatcherBase::tagName(MessageTag tag) const
 
 void PatcherBase::getState(PatcherState& state)
 {
-    for (auto& child : children)
-        child->getState(state.getSubState("__sps").getSubState(child->objectName()));
+    writeChildStates(state);
+}
+
+void PatcherBase::writeChildStates(PatcherState& state) const
+{
+    for (const auto& child : children)
+        child->writeChildStates(state.getSubState("__sps").getSubState(child->objectName()));
 }
 
 void PatcherBase::receiveTempo(MillisecondTime time, double bpm)

@@ -73,6 +73,8 @@ public:
 
     // Writes each child's state into "__sps"/<child name>. Subpatchers do not read state back.
     void getState(PatcherState& state) override;
+    // The children's part of the state ("__sps"); reads nothing the audio thread writes.
+    void writeChildStates(PatcherState& state) const;
     void setState(MillisecondTime, const PatcherState&) override {}
 
     // Transport: handled here (on...), then passed to every child in member order.

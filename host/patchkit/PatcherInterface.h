@@ -154,6 +154,10 @@ public:
     virtual void initializeWithState(const PatcherState& state) = 0;
     virtual void getState(PatcherState& state) = 0;
     virtual void setState(MillisecondTime time, const PatcherState& state) = 0;
+    // Any thread: writes what getState would write if the parameters held `values` (`count`
+    // of them, by index). False when the state holds more than the parameter values; it can
+    // then only be read on the engine's thread.
+    virtual bool stateOfParameterValues(const ParameterValue* /*values*/, Index /*count*/, PatcherState& /*state*/) const { return false; }
     virtual Index dataRefCount() const { return 0; }
     virtual DataRef* dataRef(Index) { return nullptr; }
     virtual Index signalInParameterCount() const { return 0; }

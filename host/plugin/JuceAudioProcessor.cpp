@@ -265,7 +265,8 @@ void JuceAudioProcessor::setCurrentProgram(int index)
     if (index < 0 || index >= static_cast<int>(programs->size()))
         return;
     auto state = std::make_shared<PatcherState>(*(*programs)[static_cast<size_t>(index)].preset);
-    coreObject.scheduleEvent(PresetEvent{ coreObject.currentTime(), PresetEvent::Set, std::move(state), nullptr });
+    // Time 0: raised to the start of the block that takes it (the engine's clock is the audio thread's).
+    coreObject.scheduleEvent(PresetEvent{ 0.0, PresetEvent::Set, std::move(state), nullptr });
 }
 
 const juce::String JuceAudioProcessor::getProgramName(int index)
@@ -317,6 +318,7 @@ void JuceAudioProcessor::pollEventsPending()
 {
     if (eventsPending.exchange(false, std::memory_order_acq_rel))
         coreObject.drainHandlerEvents();
+    coreObject.collectGarbage();
 }
 
 void JuceAudioProcessor::handleAsyncUpdate()
@@ -324,15 +326,28 @@ void JuceAudioProcessor::handleAsyncUpdate()
     coreObject.drainHandlerEvents();
 }
 
-void JuceAudioProcessor::onParameterEvent(const ParameterEvent& event)
+juce::AudioProcessorParameter* JuceAudioProcessor::hostParameterOf(const ParameterEvent& event, float& normalised)
 {
     const int hostIndex = hostParameterIndex(event.index);
     if (hostIndex < 0)
-        return;
-    auto* parameter = getParameters()[hostIndex];
+        return nullptr;
+    normalised = static_cast<float>(coreObject.toNormalized(event.index, event.value));
+    return getParameters()[hostIndex];
+}
+
+void JuceAudioProcessor::setAppliedValue(const ParameterEvent& event)
+{
+    float value = 0.0f;
+    if (auto* parameter = hostParameterOf(event, value))
+        parameter->setValue(value);
+}
+
+void JuceAudioProcessor::onParameterEvent(const ParameterEvent& event)
+{
+    float value = 0.0f;
+    auto* parameter = hostParameterOf(event, value);
     if (parameter == nullptr)
         return;
-    const auto value = static_cast<float>(coreObject.toNormalized(event.index, event.value));
     if (startupFlag || presetFlag) {
         parameter->setValue(value);
         return;
@@ -381,8 +396,10 @@ void JuceAudioProcessor::SyncEventHandler::onPresetEvent(const PresetEvent& even
 
 void JuceAudioProcessor::SyncEventHandler::onParameterEvent(const ParameterEvent& event)
 {
-    if (presetFlag)
-        processor.onParameterEvent(event);
+    // A plain set, as for any applied state. On the audio thread the host parameters are left
+    // to the queued interface: a set there would lock and allocate.
+    if (presetFlag && juce::MessageManager::existsAndIsCurrentThread())
+        processor.setAppliedValue(event);
 }
 
 } // namespace Patchkit

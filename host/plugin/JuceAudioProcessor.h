@@ -13,6 +13,7 @@
 
 #include "host/clap/CheckedStateLoad.h"
 #include "host/clap/MainThreadTick.h"
+#include "host/clap/ProcessingSession.h"
 
 #include "CoreObject.h"
 #include "EventHandler.h"
@@ -52,16 +53,20 @@ class JuceAudioProcessor : public EventHandler,
                            public juce::AudioProcessor,
                            public juce::AsyncUpdater,
                            public TarvelClap::CheckedStateLoad,
-                           public TarvelClap::MainThreadTick {
+                           public TarvelClap::MainThreadTick,
+                           public TarvelClap::ProcessingSession {
 public:
     // Receives the events of the synchronous parameter interface on the thread
-    // that applies a state; while a state is applied it forwards parameter
-    // changes to the processor, so the host hears about them at once.
+    // that applies a state. While a state is applied on the message thread it
+    // passes the parameter changes on to the processor, so the host hears of
+    // them at once; on the audio thread it does nothing (the queued interface
+    // brings the same changes to the message thread).
     class SyncEventHandler : public EventHandler {
     public:
         explicit SyncEventHandler(JuceAudioProcessor& owner) : processor(owner) {}
         void onParameterEvent(const ParameterEvent& event) override;
         void onPresetEvent(const PresetEvent& event) override;
+        bool receivesListMessages() const override { return false; }
 
     private:
         JuceAudioProcessor& processor;
@@ -119,6 +124,7 @@ public:
     void onMessageEvent(const MessageEvent& event) override;
     void onPresetEvent(const PresetEvent& event) override;
     void onStartupEvent(const StartupEvent& event) override;
+    bool receivesListMessages() const override { return false; }
 
     // --- juce::AsyncUpdater -------------------------------------------------
     // Message thread: delivers the events the engine queued for this processor.
@@ -133,6 +139,13 @@ public:
     // The wrapper's tick runs whether or not the host lets JUCE's timer thread
     // deliver (under wine it does not).
     void onMainThreadTick() override { pollEventsPending(); }
+
+    // --- TarvelClap::ProcessingSession -----------------------------------------
+    // Audio thread, outside any block. While the host processes, state loads and
+    // programs are handed to the audio thread and saves read what it publishes,
+    // so that no block waits or is lost.
+    void processingStarted() noexcept override { coreObject.startProcessing(); }
+    void processingStopped() noexcept override { coreObject.stopProcessing(); }
 
     // Index of the host parameter of a patcher parameter; -1 when it has none.
     int hostParameterIndex(Index patcherIndex) const;
@@ -150,6 +163,11 @@ private:
     void readVersionHints(const nlohmann::json& description);
     void createHostParameters();
     void readPrograms(const nlohmann::json& presets);
+    // The host parameter of a patcher change (null when it has none) and the change's normalised value.
+    juce::AudioProcessorParameter* hostParameterOf(const ParameterEvent& event, float& normalised);
+    // Message thread: a value of a state being applied, set as a plain value (no gesture:
+    // hosts record gestures as the user's edits); the host re-reads the values afterwards.
+    void setAppliedValue(const ParameterEvent& event);
     void requestExternalData(const nlohmann::json& description);
     template <typename Sample>
     void processWithTransport(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);

@@ -6,7 +6,7 @@
 #if !defined(_WIN32)
 #include "TemporaryUserFolders.h"
 #endif
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "host/patchkit/Types.h"
 
 #include <gtest/gtest.h>

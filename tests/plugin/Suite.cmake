@@ -16,7 +16,7 @@ file(GLOB plugin_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 if(WIN32)
     list(FILTER plugin_test_sources EXCLUDE REGEX "ClapHostOnZamTest") # Debian's ZAM plug-ins are Linux modules
 endif()
-add_executable(tests_plugin ${plugin_test_sources})
+add_executable(tests_plugin ${plugin_test_sources} ${CMAKE_CURRENT_LIST_DIR}/../support/AllocationCounter.cpp)
 target_include_directories(tests_plugin PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR})
 target_link_libraries(tests_plugin PRIVATE tarvel_clap_host nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
 target_compile_definitions(tests_plugin PRIVATE

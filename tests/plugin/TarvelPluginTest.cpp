@@ -1,6 +1,6 @@
 // The built Tarvel.clap through the CLAP ABI with the test host: its 21 host
 // parameters, host and plug-in changes, transport, and the host state.
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "PluginTestSupport.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // The JUCE-to-CLAP wrapper through the CLAP ABI, on the probe module: parameter
 // ids and values, both directions of change, transport, state, call order.
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "PluginTestSupport.h"
 
 #include <cmath>

@@ -95,19 +95,18 @@ TEST_F(NotificationFixture, EventsForParametersWithoutAHostParameterAreIgnored)
     EXPECT_EQ(r.processor->hostParameterIndex(3), 2);
 }
 
-TEST_F(NotificationFixture, AHostStateLoadIsHeardOnceAsGesturesAndNotEchoed)
+TEST_F(NotificationFixture, AHostStateLoadReachesTheHostWithoutGesturesAndIsNotEchoed)
 {
     const std::string blob = R"({"Level":{"value":80},"Choice":{"value":2}})";
     ASSERT_TRUE(r.processor->setStateInformationChecked(blob.c_str(), static_cast<int>(blob.size() + 1)));
-    // Applied at once on this thread: the host values already read the new state.
+    // Applied at once on this thread: the host values already read the new state. Hosts take
+    // gestures for the user's edits, so the applied values come as plain sets, and the host
+    // is asked to read them again.
     EXPECT_FLOAT_EQ(r.processor->getParameters()[0]->getValue(), 0.8f);
     EXPECT_FLOAT_EQ(r.processor->getParameters()[1]->getValue(), 0.2f);
     EXPECT_FLOAT_EQ(r.processor->getParameters()[2]->getValue(), 1.0f);
-    EXPECT_EQ(log.count("begin"), log.count("end"));
-    EXPECT_GE(log.count("begin 0"), 1);
-    EXPECT_GE(log.count("begin 1"), 1);
-    EXPECT_GE(log.count("begin 2"), 1);
-    EXPECT_EQ(log.count("value 0 0.800"), 1);
+    EXPECT_EQ(log.count("begin"), 0);
+    EXPECT_EQ(log.count("end"), 0);
 
     const size_t heard = log.lines.size();
     for (int i = 0; i < 3; ++i) {

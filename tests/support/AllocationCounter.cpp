@@ -61,6 +61,8 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size)
 }
 void free(void* p)
 {
+    if (p != nullptr)
+        note();
     __libc_free(p);
 }
 }
