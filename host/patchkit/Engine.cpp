@@ -363,30 +363,43 @@ SharedPatcherState Engine::getState()
         return state;
     }
     collectGarbage();
-    if (holdOutsideRun(2.0)) {
-        drainServiceNotifications();
-        takeInboundEvents(true); // a state still waiting belongs to what the host reads back
-        installed->getState(*state);
-        publishSnapshot();
-        release();
-        return state;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (holdOutsideRun(2.0)) {
+            drainServiceNotifications();
+            takeInboundEvents(true); // a state still waiting belongs to what the host reads back
+            installed->getState(*state);
+            publishSnapshot();
+            release();
+            return state;
+        }
+        if (!isProcessing()) {
+            if (installLock.load(std::memory_order_acquire))
+                return state; // a patcher is being installed
+            continue; // the run ended meanwhile: hold the engine after all
+        }
+        if (!waitForQueuedWork())
+            continue;
+        if (stateFromSnapshot(*state))
+            return state;
+        return stateReadByTheAudioThread();
     }
-    if (!isProcessing())
-        return state; // a patcher is being installed
-    waitForQueuedWork();
-    if (stateFromSnapshot(*state))
-        return state;
-    return stateReadByTheAudioThread();
+    return state;
 }
 
-void Engine::waitForQueuedWork()
+bool Engine::waitForQueuedWork()
 {
     // The next block to start takes everything queued before now (states, host and editor
     // changes) and publishes the values after it. Waiting for it costs a save a block at most.
     const uint64_t target = blocksStarted.load(std::memory_order_acquire) + 1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (blocksDone.load(std::memory_order_acquire) < target && isProcessing() && std::chrono::steady_clock::now() < deadline)
+    while (blocksDone.load(std::memory_order_acquire) < target) {
+        if (!isProcessing())
+            return false; // no block to wait for: the caller holds the engine instead
+        if (std::chrono::steady_clock::now() >= deadline)
+            return true; // a host that stopped calling process without saying so: the latest values
         std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
 }
 
 void Engine::publishSnapshot() noexcept

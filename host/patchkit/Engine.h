@@ -141,8 +141,9 @@ private:
     void publishSnapshot() noexcept;
     // Any thread: a save written from the published values; false when the patcher cannot.
     bool stateFromSnapshot(PatcherState& state) const;
-    // Main thread, within a processing run: waits for a block to take what is queued.
-    void waitForQueuedWork();
+    // Main thread, within a processing run: waits for a block to take what is queued. False when
+    // the run ended first (the engine can then be held instead).
+    bool waitForQueuedWork();
     SharedPatcherState stateReadByTheAudioThread();
     // With the engine held: events posted from other threads. States are applied at once
     // (applyStatesNow) or scheduled for delivery in the coming block.
