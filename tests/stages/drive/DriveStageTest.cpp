@@ -51,11 +51,13 @@ double amplitudeAt(const SignalVector& y, double hz, size_t from, size_t to)
 
 // Output for `in` less the output for silence: removes the slow swing that
 // the drive offset makes while the level ramps, leaving the small-signal path.
-SignalVector smallSignalResponse(double variant, const SignalVector& in)
+// The variants are selected in turn before the render (the last one plays).
+SignalVector smallSignalResponse(std::initializer_list<double> variants, const SignalVector& in)
 {
     DriveFixture withSignal, silent;
     for (DriveFixture* f : {&withSignal, &silent}) {
-        f->drive.setDriveVariant(0, variant);
+        for (double v : variants)
+            f->drive.setDriveVariant(0, v);
         f->drive.setDriveLevel(0, 0.7);
     }
     SignalVector out = withSignal.run(in);
@@ -65,26 +67,16 @@ SignalVector smallSignalResponse(double variant, const SignalVector& in)
     return out;
 }
 
-// Complex small-signal response at `hz`: the output of a small sine less the
-// output of silence, correlated over whole periods after the start-up sweep.
-// `variants` are selected in turn before the render (the last one plays).
+// Complex small-signal response at `hz`, correlated over whole periods after the start-up sweep.
 std::complex<double> responseAt(std::initializer_list<double> variants, double hz)
 {
     constexpr double amplitude = 1e-4;
-    const SignalVector in = sine(hz, rate, 24000, amplitude);
-    DriveFixture withSignal, silent;
-    for (DriveFixture* f : {&withSignal, &silent}) {
-        for (double v : variants)
-            f->drive.setDriveVariant(0, v);
-        f->drive.setDriveLevel(0, 0.7);
-    }
-    SignalVector out = withSignal.run(in);
-    const SignalVector rest = silent.run(constant(in.size(), 0.0));
+    const SignalVector out = smallSignalResponse(variants, sine(hz, rate, 24000, amplitude));
     double i = 0, q = 0;
     for (size_t n = 14400; n < 24000; ++n) {
         const double w = 6.283185307179586 * hz * static_cast<double>(n) / rate;
-        i += (out[n] - rest[n]) * std::sin(w);
-        q += (out[n] - rest[n]) * std::cos(w);
+        i += out[n] * std::sin(w);
+        q += out[n] * std::cos(w);
     }
     return std::complex<double>(i, q) * (2.0 / (9600.0 * amplitude));
 }
@@ -177,7 +169,7 @@ TEST(DriveStage, VariantZeroLeavesTheCleanPathAlone)
 
 TEST(DriveStage, SmallSignalGainWithTanhAtLevelPointSeven)
 {
-    const SignalVector out = smallSignalResponse(1, sine(1000, rate, 24000, 1e-3));
+    const SignalVector out = smallSignalResponse({1}, sine(1000, rate, 24000, 1e-3));
     // +0.4 dB drive, +10.8 dB make-up, -12 dB output, plus the clean copy.
     const double expected = std::pow(10.0, 0.4 / 20) * std::pow(10.0, 10.8 / 20) * std::pow(10.0, -12.0 / 20) + cleanAndOutput;
     EXPECT_NEAR(amplitudeAt(out, 1000, 14400, 24000) / 1e-3, expected, 0.01 * expected);
@@ -185,7 +177,7 @@ TEST(DriveStage, SmallSignalGainWithTanhAtLevelPointSeven)
 
 TEST(DriveStage, StartUpSweepRaisesTheGainOverTheFirstHundredMilliseconds)
 {
-    const SignalVector out = smallSignalResponse(1, sine(1000, rate, 9600, 1e-3));
+    const SignalVector out = smallSignalResponse({1}, sine(1000, rate, 9600, 1e-3));
     // Small-signal gain 10^(16 L / 20) x 0.251 + 0.158 with L rising linearly to 0.7 over 4800 samples.
     auto gainAt = [](double level) { return std::pow(10.0, 16.0 * level / 20) * std::pow(10.0, -12.0 / 20) + cleanAndOutput; };
     struct Window {
