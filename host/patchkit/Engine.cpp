@@ -510,8 +510,8 @@ Index Engine::framesUntilNextEvent(Index frames) const noexcept
     const MillisecondTime t = nextScheduledTime();
     const SampleIndex first = clockSamples + 1;
     const SampleIndex last = clockSamples + static_cast<SampleIndex>(frames);
-    if (t > dueLimit(last - 1))
-        return frames;
+    if (!(t <= dueLimit(last - 1)))
+        return frames; // beyond this block (or not a time at all)
     // A first guess from the time, settled by the same test that delivers the event.
     const double guess = std::ceil((t - clockBase) / msPerSample - 0.5);
     SampleIndex at = std::clamp<SampleIndex>(guess < static_cast<double>(first) ? first : static_cast<SampleIndex>(guess),
