@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Tarvel {
 
@@ -70,15 +71,6 @@ inline double stepPhase(double& p, double increment) noexcept
 }
 
 inline double fractionalPart(double x) noexcept { return x - std::trunc(x); }
-
-// n steps of stepPhase for a phase nobody reads this block. Step by step, so
-// that the phase reaches the same value, to the last bit, however the audio
-// was cut into blocks (one multiplication would round differently).
-inline void advancePhase(double& p, double increment, Index n) noexcept
-{
-    for (Index i = 0; i < n; ++i)
-        stepPhase(p, increment);
-}
 
 } // namespace
 
@@ -421,14 +413,6 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     if (!waveformRead)
         source = Source::None;
 
-    // 1. Free phase.
-    const double freeIncrement = freeRateHz * invSampleRate;
-    if (source == Source::Free)
-        for (Index i = 0; i < n; ++i)
-            l0[i] = stepPhase(freePhase, freeIncrement);
-    else
-        advancePhase(freePhase, freeIncrement, n);
-
     // 2. Right channel's offset.
     if (phaseRamp.perform(out2 != nullptr ? l1.data() : nullptr, n, sampleCounter) && engineRef != nullptr)
         engineRef->scheduleClock(this, clockPhaseRampDone, eventTime);
@@ -449,29 +433,35 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     heldSpeed.reset();
     samplerCounter += n;
 
-    // 4. Tap and synced phases; the synced rate follows the tempo per sample.
+    // 1, 4. Free, tap and synced phases, side by side in one loop: each is a
+    // chain of additions, and run together they overlap. The synced rate
+    // follows the tempo per sample.
     const bool steadyTempo = heldTempo.isConstant();
     const double tempoNow = heldTempo.heldValue();
     const bool running = transportRunning();
     if (!steadyTempo || running)
         heldTempo.render(l5, n);
     heldTempo.reset();
+    const double freeIncrement = freeRateHz * invSampleRate;
     const double tapIncrement = tapBaseHz * tapMultiplier * invSampleRate;
     const double syncedScale = cyclesPerBeat * invSampleRate / 60.0;
-    if (source == Source::Tap)
-        for (Index i = 0; i < n; ++i)
-            l2[i] = stepPhase(tapPhase, tapIncrement);
+    auto runPhases = [&](auto tempoPerSample) {
+        constexpr bool PerSample = decltype(tempoPerSample)::value;
+        const double syncedIncrement = tempoNow * syncedScale;
+        double freeNow = freePhase, tapNow = tapPhase, syncedNow = syncedPhase;
+        for (Index i = 0; i < n; ++i) {
+            l0[i] = stepPhase(freeNow, freeIncrement);
+            l2[i] = stepPhase(tapNow, tapIncrement);
+            l3[i] = stepPhase(syncedNow, PerSample ? l5[i] * syncedScale : syncedIncrement);
+        }
+        freePhase = freeNow;
+        tapPhase = tapNow;
+        syncedPhase = syncedNow;
+    };
+    if (steadyTempo)
+        runPhases(std::false_type{});
     else
-        advancePhase(tapPhase, tapIncrement, n);
-    if (source == Source::Synced) {
-        for (Index i = 0; i < n; ++i)
-            l3[i] = stepPhase(syncedPhase, (steadyTempo ? tempoNow : l5[i]) * syncedScale);
-    } else if (steadyTempo) {
-        advancePhase(syncedPhase, tempoNow * syncedScale, n);
-    } else {
-        for (Index i = 0; i < n; ++i)
-            stepPhase(syncedPhase, l5[i] * syncedScale);
-    }
+        runPhases(std::true_type{});
 
     // 5. Beat-locked phase: it moves only while the transport runs.
     if (running)
