@@ -13,7 +13,8 @@
 //   tanhBlock: |tanhBlock(x) - tanh(x)| <= 4e-16 for every double x; the
 //              relative error stays within a few units of the last place down to
 //              the smallest inputs. tanh = m / (m + 2) with m = e^2|x| - 1 from
-//              a degree-13 Taylor sum on |r| <= ln2 / 2 (remainder below 6e-18);
+//              a degree-13 Taylor sum on |r| <= ln2 / 2 (remainder below 6e-18),
+//              summed by Estrin's scheme;
 //              +-1 from |x| = 20 on, NaN kept.
 // Out of place or in place (y == x) both work.
 #pragma once
@@ -85,20 +86,20 @@ inline Lanes tanhLanes(const Lanes& x) noexcept
     const LaneBits kBits = bitsOf(shifted) - bitsOf(shifter);
     // ln2 in two parts: 32 bits (k times it is exact) and the rest.
     const Lanes r = (y - k * Lanes(6.93147180369123816490e-01)) - k * Lanes(1.90821492927058770002e-10);
-    // e^r - 1 = r + r^2/2! + ... + r^13/13!
-    Lanes p(1.0 / 6227020800.0);
-    p = p * r + Lanes(1.0 / 479001600.0);
-    p = p * r + Lanes(1.0 / 39916800.0);
-    p = p * r + Lanes(1.0 / 3628800.0);
-    p = p * r + Lanes(1.0 / 362880.0);
-    p = p * r + Lanes(1.0 / 40320.0);
-    p = p * r + Lanes(1.0 / 5040.0);
-    p = p * r + Lanes(1.0 / 720.0);
-    p = p * r + Lanes(1.0 / 120.0);
-    p = p * r + Lanes(1.0 / 24.0);
-    p = p * r + Lanes(1.0 / 6.0);
-    p = p * r + Lanes(0.5);
-    const Lanes expm1r = r + r * (p * r);
+    // e^r - 1 = r + r^2 q(r), q(r) = 1/2! + r/3! + ... + r^11/13!, by Estrin's
+    // scheme (pairs, then powers r^2, r^4, r^8): a short chain of dependent
+    // operations, so that the lanes are not held up by one long Horner sum.
+    const Lanes r2 = r * r;
+    const Lanes r4 = r2 * r2;
+    const Lanes r8 = r4 * r4;
+    const Lanes a0 = Lanes(1.0 / 2.0) + r * Lanes(1.0 / 6.0);
+    const Lanes a1 = Lanes(1.0 / 24.0) + r * Lanes(1.0 / 120.0);
+    const Lanes a2 = Lanes(1.0 / 720.0) + r * Lanes(1.0 / 5040.0);
+    const Lanes a3 = Lanes(1.0 / 40320.0) + r * Lanes(1.0 / 362880.0);
+    const Lanes a4 = Lanes(1.0 / 3628800.0) + r * Lanes(1.0 / 39916800.0);
+    const Lanes a5 = Lanes(1.0 / 479001600.0) + r * Lanes(1.0 / 6227020800.0);
+    const Lanes q = (a0 + a1 * r2) + (a2 + a3 * r2) * r4 + (a4 + a5 * r2) * r8;
+    const Lanes expm1r = r + r2 * q;
     // e^y - 1 = 2^k (e^r - 1) + (2^k - 1), both exact scalings for k <= 58.
     const Lanes scale = lanesOf((kBits + LaneBits(1023)) << 52);
     const Lanes m = scale * expm1r + (scale - Lanes(1.0));
@@ -113,6 +114,20 @@ inline void applyBlock(const double* x, double* y, Patchkit::Index n, LaneFuncti
                        double laneLimit) noexcept
 {
     Patchkit::Index i = 0;
+    // Two batches at a time: their independent chains fill each other's waits.
+    for (; i + 2 * laneCount <= n; i += 2 * laneCount) {
+        const Lanes v = Lanes::load_unaligned(x + i);
+        const Lanes w = Lanes::load_unaligned(x + i + laneCount);
+        if (xsimd::any(!(xsimd::abs(v) <= Lanes(laneLimit))) || xsimd::any(!(xsimd::abs(w) <= Lanes(laneLimit)))) {
+            for (Patchkit::Index k = 0; k < 2 * laneCount; ++k)
+                y[i + k] = scalar(x[i + k]);
+            continue;
+        }
+        const Lanes fv = lanes(v);
+        const Lanes fw = lanes(w);
+        fv.store_unaligned(y + i);
+        fw.store_unaligned(y + i + laneCount);
+    }
     for (; i + laneCount <= n; i += laneCount) {
         const Lanes v = Lanes::load_unaligned(x + i);
         if (xsimd::any(!(xsimd::abs(v) <= Lanes(laneLimit)))) { // also NaN
