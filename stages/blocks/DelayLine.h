@@ -84,6 +84,45 @@ public:
         return -dm1 * dm2 * dm3 / 6.0 * x0 + d * dm2 * dm3 * 0.5 * x1 - d * dm1 * dm3 * 0.5 * x2 + d * dm1 * dm2 / 6.0 * x3;
     }
 
+    // readCubic() at one delay through a whole loop (every read after that
+    // sample's write): the taps and their weights are worked out once.
+    struct CubicRead {
+        double delay = 0;   // as limited
+        bool linear = true; // below 1 or too near the end: read() instead
+        Index back = 0;     // k - 1
+        double w0 = 0, w1 = 0, w2 = 0, w3 = 0;
+    };
+    CubicRead cubicReadAfterWrite(double delay) const noexcept
+    {
+        CubicRead c;
+        const double longest = static_cast<double>(static_cast<int64_t>(maxDelay));
+        const double capped = longest < delay ? longest : delay;
+        c.delay = 0.0 < capped ? capped : 0.0; // as limit() gives it after the write
+        c.linear = c.delay < 1.0 || c.delay + 2.0 > longest;
+        if (c.linear)
+            return c;
+        const auto k = static_cast<Index>(c.delay);
+        const double d = c.delay - static_cast<double>(k) + 1.0;
+        const double dm1 = d - 1.0, dm2 = d - 2.0, dm3 = d - 3.0;
+        c.back = k - 1;
+        c.w0 = -dm1 * dm2 * dm3 / 6.0;
+        c.w1 = d * dm2 * dm3 * 0.5;
+        c.w2 = d * dm1 * dm3 * 0.5;
+        c.w3 = d * dm1 * dm2 / 6.0;
+        return c;
+    }
+    // The same value as readCubic(delay) for the delay c was made for.
+    double readCubic(const CubicRead& c) const noexcept
+    {
+        if (buffer == nullptr)
+            return 0.0;
+        if (c.linear)
+            return read(c.delay);
+        const Index newest = reader + length - c.back;
+        return c.w0 * buffer[newest & mask] + c.w1 * buffer[(newest - 1) & mask] - c.w2 * buffer[(newest - 2) & mask] +
+               c.w3 * buffer[(newest - 3) & mask];
+    }
+
     // Whole-sample read with the same limits as read().
     double readAt(Index delay) const noexcept
     {

@@ -66,9 +66,10 @@ void AlignmentDelay::process(const double* in, double* out, Index n, double dela
             line.step();
         }
     } else {
+        const DelayLine::CubicRead tap = line.cubicReadAfterWrite(delaySamples);
         for (; i < n; ++i) {
             line.write(in[i]);
-            out[i] = line.readCubic(delaySamples);
+            out[i] = line.readCubic(tap);
             line.step();
         }
     }

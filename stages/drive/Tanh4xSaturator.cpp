@@ -2,6 +2,7 @@
 
 #include "blocks/VectorMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tarvel {
@@ -25,7 +26,7 @@ constexpr double blockerPole = 0.9997;
 Tanh4xSaturator::Tanh4xSaturator()
 {
     isMuted = 1;
-    registerSignals({&zeroBuffer, &scratchBuffer, &atQuarter, &atHalf, &atThreeQuarters, &atFull});
+    registerSignals({&zeroBuffer, &scratchBuffer, &averaged});
 }
 
 void Tanh4xSaturator::clearHistory() noexcept
@@ -41,6 +42,10 @@ void Tanh4xSaturator::onPrepare(bool)
 {
     blockerIn = 0;
     blockerOut = 0;
+    // Room for a block plus the history in front.
+    for (Patchkit::SignalBuffer* b : {&extendedInput, &halfPoints, &threeQuarterPoints, &fullPoints, &quarterPoints})
+        if (b->length() < maxBlockFrames + 3)
+            b->resize(maxBlockFrames + 3);
 }
 
 void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
@@ -50,53 +55,65 @@ void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index
     const double* in = inputOr(inputs, numInputs, 0, zeroBuffer.data());
     double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
 
+    // Each sequence with its history in front, so that every pass below reads
+    // plain arrays and runs in SIMD lanes: x[k + 3] is in[k], the three
+    // streams likewise, quarter[k + 1] is this block's k-th quarter point.
+    double* x = extendedInput.data();
+    double* half = halfPoints.data();
+    double* threeQuarter = threeQuarterPoints.data();
+    double* full = fullPoints.data();
+    double* quarter = quarterPoints.data();
+    const History3* histories[] = {&input, &halfStream, &threeQuarterStream, &fullStream};
+    double* sequences[] = {x, half, threeQuarter, full};
+    for (int k = 0; k < 4; ++k) {
+        sequences[k][0] = histories[k]->v3;
+        sequences[k][1] = histories[k]->v2;
+        sequences[k][2] = histories[k]->v1;
+    }
+    quarter[0] = quarterValue;
+    std::copy_n(in, frames, x + 3);
+
     // The Hermite segment from x2 (t = 0) to x1 (t = 1) at four points per sample.
-    History3 x = input;
     for (Patchkit::Index n = 0; n < frames; ++n) {
-        const double x0 = in[n];
-        const double x1 = x.v1, x2 = x.v2, x3 = x.v3;
+        const double x0 = x[n + 3], x1 = x[n + 2], x2 = x[n + 1], x3 = x[n];
         const double c1 = 0.5 * (x1 - x3);
         const double c2 = x3 - 2.5 * x2 + 2.0 * x1 - 0.5 * x0;
         const double c3 = 1.5 * (x2 - x1) + 0.5 * (x0 - x3);
-        atHalf[n] = c3 * (0.5 * 0.25) + c2 * 0.25 + c1 * 0.5 + x2;
-        atThreeQuarters[n] = c3 * (0.75 * 0.5625) + c2 * 0.5625 + c1 * 0.75 + x2;
-        atQuarter[n] = c3 * (0.25 * 0.0625) + c2 * 0.0625 + c1 * 0.25 + x2;
-        atFull[n] = x1;
-        x.push(x0);
+        half[n + 3] = c3 * (0.5 * 0.25) + c2 * 0.25 + c1 * 0.5 + x2;
+        threeQuarter[n + 3] = c3 * (0.75 * 0.5625) + c2 * 0.5625 + c1 * 0.75 + x2;
+        quarter[n + 1] = c3 * (0.25 * 0.0625) + c2 * 0.0625 + c1 * 0.25 + x2;
+        full[n + 3] = x1;
     }
-    input = x;
+    VectorMath::tanhBlock(half + 3, half + 3, frames);
+    VectorMath::tanhBlock(threeQuarter + 3, threeQuarter + 3, frames);
+    VectorMath::tanhBlock(full + 3, full + 3, frames);
+    VectorMath::tanhBlock(quarter + 1, quarter + 1, frames);
 
-    for (Patchkit::SignalBuffer* points : {&atQuarter, &atHalf, &atThreeQuarters, &atFull})
-        VectorMath::tanhBlock(points->data(), points->data(), frames);
-
-    History3 halfHistory = halfStream, threeQuarterHistory = threeQuarterStream, fullHistory = fullStream;
-    double quarter = quarterValue, lastIn = blockerIn, lastOut = blockerOut;
+    // Each stream read back to the instant 0.75 samples before x2, where the
+    // previous step's quarter-point value also lies; the four averaged.
+    double* average = averaged.data();
     for (Patchkit::Index n = 0; n < frames; ++n) {
-        const double half = atHalf[n], threeQuarters = atThreeQuarters[n], full = atFull[n];
-        // Each stream read back to the instant 0.75 samples before x2, where
-        // the previous step's quarter-point value also lies.
-        const double halfEstimate = readBack(half, halfHistory.v1, halfHistory.v2, halfHistory.v3, 0.25, 0.0625, 0.25 * 0.0625);
-        const double threeQuarterEstimate =
-            readBack(threeQuarters, threeQuarterHistory.v1, threeQuarterHistory.v2, threeQuarterHistory.v3, 0.5, 0.25, 0.5 * 0.25);
-        const double fullEstimate = readBack(full, fullHistory.v1, fullHistory.v2, fullHistory.v3, 0.75, 0.5625, 0.75 * 0.5625);
-        const double average = 0.25 * (halfEstimate + quarter + threeQuarterEstimate + fullEstimate);
+        const double halfEstimate = readBack(half[n + 3], half[n + 2], half[n + 1], half[n], 0.25, 0.0625, 0.25 * 0.0625);
+        const double threeQuarterEstimate = readBack(threeQuarter[n + 3], threeQuarter[n + 2], threeQuarter[n + 1],
+                                                     threeQuarter[n], 0.5, 0.25, 0.5 * 0.25);
+        const double fullEstimate = readBack(full[n + 3], full[n + 2], full[n + 1], full[n], 0.75, 0.5625, 0.75 * 0.5625);
+        average[n] = 0.25 * (halfEstimate + quarter[n] + threeQuarterEstimate + fullEstimate);
+    }
 
-        const double blocked = average - lastIn + blockerPole * lastOut;
-        lastIn = average;
+    double lastIn = blockerIn, lastOut = blockerOut;
+    for (Patchkit::Index n = 0; n < frames; ++n) {
+        const double blocked = average[n] - lastIn + blockerPole * lastOut;
+        lastIn = average[n];
         lastOut = blocked;
         out[n] = blocked;
-
-        quarter = atQuarter[n];
-        halfHistory.push(half);
-        threeQuarterHistory.push(threeQuarters);
-        fullHistory.push(full);
     }
-    halfStream = halfHistory;
-    threeQuarterStream = threeQuarterHistory;
-    fullStream = fullHistory;
-    quarterValue = quarter;
     blockerIn = lastIn;
     blockerOut = lastOut;
+
+    History3* kept[] = {&input, &halfStream, &threeQuarterStream, &fullStream};
+    for (int k = 0; k < 4; ++k)
+        *kept[k] = {sequences[k][frames + 2], sequences[k][frames + 1], sequences[k][frames]};
+    quarterValue = quarter[frames];
     sampleCount += frames;
 }
 

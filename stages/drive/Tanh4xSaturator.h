@@ -38,8 +38,9 @@ private:
 
     Patchkit::SignalBuffer zeroBuffer;
     Patchkit::SignalBuffer scratchBuffer;
-    // The block's interpolated points, saturated in place.
-    Patchkit::SignalBuffer atQuarter, atHalf, atThreeQuarters, atFull;
+    // The block's input and its interpolated points (saturated in place), each
+    // after its history; the averaged streams before the DC blocker.
+    Patchkit::SignalBuffer extendedInput, halfPoints, threeQuarterPoints, fullPoints, quarterPoints, averaged;
 
     // audio thread only
     History3 input;
