@@ -354,6 +354,7 @@ bool create(const clap_plugin_t* plugin, const char* api, bool isFloating)
     if (wrapper.guiState() != nullptr || wrapper.processor() == nullptr)
         return false; // one editor per instance; destroy comes first
     try {
+        wrapper.startMainThreadPump();
         wrapper.guiState().reset(new ClapGuiState(wrapper));
         if (wrapper.guiState()->createEditor())
             return true;

@@ -157,18 +157,29 @@ bool JuceClapWrapper::init()
         return false;
     }
 
+    // A host learns which extensions we offer only after init returns: our
+    // timer waits for the first main-thread moment after that.
+    requestMainThreadCallback();
+    return true;
+}
+
+void JuceClapWrapper::startMainThreadPump()
+{
+    if (pumpStarted)
+        return;
+    pumpStarted = true;
     if (hostTimers != nullptr && hostTimers->register_timer != nullptr &&
         !hostTimers->register_timer(clapHost, timerPeriodMs, &timerId))
         timerId = CLAP_INVALID_ID;
     if (timerId == CLAP_INVALID_ID)
         ticker = std::make_unique<MainThreadTicker>(clapHost, timerPeriodMs);
-    return true;
 }
 
 bool JuceClapWrapper::activate(double rate, uint32_t, uint32_t maxFramesCount)
 {
     if (audioProcessor == nullptr || active || !(rate > 0.0) || !std::isfinite(rate) || maxFramesCount == 0)
         return false;
+    startMainThreadPump();
     const uint32_t slice = std::min(maxFramesCount, maxSliceFrames);
     const int channels =
         std::max({audioProcessor->getTotalNumInputChannels(), audioProcessor->getTotalNumOutputChannels(), 1});
@@ -381,6 +392,7 @@ void JuceClapWrapper::onMainThread()
         ticker->served();
     if (audioProcessor == nullptr)
         return;
+    startMainThreadPump();
     try {
         bridge->notifyListenersOfHostValues();
     } catch (...) {

@@ -63,6 +63,10 @@ public:
     bool audioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t& info) const;
     bool setAudioPortActive(bool isInput, uint32_t index, bool active, uint32_t sampleSize);
     void onTimer(clap_id timerId);
+    // Main thread, once the host knows our extensions (first on_main_thread,
+    // activate or gui.create): registers the timer that pumps JUCE's messages,
+    // or starts the ticker when the host offers no timers. Later calls do nothing.
+    void startMainThreadPump();
 
     bool isActive() const noexcept { return active; }
 
@@ -110,6 +114,7 @@ private:
     juce::AudioBuffer<float> scratch; // audio thread only after activate
     juce::MidiBuffer midi;            // audio thread only after activate
 
+    bool pumpStarted = false; // main thread
     clap_id timerId = CLAP_INVALID_ID;
     std::unique_ptr<MainThreadTicker> ticker; // only when the host has no timer-support
     uint32_t reportedLatency = 0;             // main thread: what the host was last told

@@ -93,6 +93,7 @@ TEST_P(ClapEntry, TheIdCreatesAnInstanceWithItsExtensions)
         EXPECT_NE(instance->extension<void>(id), nullptr) << id;
     EXPECT_EQ(instance->extension<void>("clap.voice-info"), nullptr);
     EXPECT_EQ(instance->extension<void>(nullptr), nullptr);
+    instance->pumpMainThread();
     EXPECT_FALSE(instance->timers().empty()) << "no timer to drive JUCE's messages";
 }
 

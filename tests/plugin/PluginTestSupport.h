@@ -65,9 +65,27 @@ inline Loaded loadFirstPlugin(const std::string& path)
     return loaded;
 }
 
+// Every host rule the instance broke (timers or fds registered too early, host
+// functions called from the wrong thread), one per line; empty when none.
+inline std::string brokenHostRules(TarvelHost::ClapInstance& instance)
+{
+    std::string lines;
+    for (const auto& rule : instance.record().violations())
+        lines += rule + "\n";
+    return lines;
+}
+
 // A test of one plug-in instance: load() in SetUp, then plugin() and startAudio().
+// The instance must keep the host's rules throughout.
 class PluginInstanceTest : public ::testing::Test {
 protected:
+    void TearDown() override
+    {
+        if (loaded.instance != nullptr) {
+            EXPECT_EQ(brokenHostRules(*loaded.instance), "");
+        }
+    }
+
     void load(const std::string& path)
     {
         loaded = loadFirstPlugin(path);

@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <poll.h>
 #endif
 
 #include <algorithm>
@@ -274,7 +275,32 @@ void TransportState::advance(uint32_t frames, double sampleRate)
 }
 
 //------------------------------------------------------------------------------
+void HostRecord::violation(const std::string& what)
+{
+    std::lock_guard<std::mutex> lock(violationLock);
+    brokenRules.push_back(what);
+}
+
+std::vector<std::string> HostRecord::violations() const
+{
+    std::lock_guard<std::mutex> lock(violationLock);
+    return brokenRules;
+}
+
 struct HostCallbacks {
+    static bool onMainThread(const ClapInstance& self)
+    {
+        return !inAudioCallback && std::this_thread::get_id() == self.mainThread;
+    }
+    // Main-thread-only host functions: a call from elsewhere is recorded.
+    static ClapInstance& mainThreadCall(const clap_host_t* h, const char* function)
+    {
+        auto& self = ClapInstance::of(h);
+        if (!onMainThread(self))
+            self.hostRecord.violation(std::string(function) + ": called off the main thread");
+        return self;
+    }
+
     static void requestRestart(const clap_host_t* h) { ClapInstance::of(h).hostRecord.restartRequests++; }
     static void requestProcess(const clap_host_t* h) { ClapInstance::of(h).hostRecord.processRequests++; }
     static void requestCallback(const clap_host_t* h)
@@ -286,18 +312,30 @@ struct HostCallbacks {
 
     static void paramsRescan(const clap_host_t* h, clap_param_rescan_flags flags)
     {
-        auto& r = ClapInstance::of(h).hostRecord;
+        auto& r = mainThreadCall(h, "params.rescan").hostRecord;
         r.paramRescans++;
         r.lastRescanFlags = flags;
         if (r.onRescan)
             r.onRescan(flags);
     }
-    static void paramsClear(const clap_host_t*, clap_id, clap_param_clear_flags) {}
-    static void paramsRequestFlush(const clap_host_t* h) { ClapInstance::of(h).hostRecord.flushRequests++; }
+    static void paramsClear(const clap_host_t* h, clap_id, clap_param_clear_flags) { mainThreadCall(h, "params.clear"); }
+    static void paramsRequestFlush(const clap_host_t* h)
+    {
+        auto& self = ClapInstance::of(h);
+        if (inAudioCallback)
+            self.hostRecord.violation("params.request_flush: called on the audio thread");
+        self.hostRecord.flushRequests++;
+    }
 
-    static void stateMarkDirty(const clap_host_t* h) { ClapInstance::of(h).hostRecord.stateDirtyMarks++; }
-    static void latencyChanged(const clap_host_t* h) { ClapInstance::of(h).hostRecord.latencyChanges++; }
-    static void tailChanged(const clap_host_t* h) { ClapInstance::of(h).hostRecord.tailChanges++; }
+    static void stateMarkDirty(const clap_host_t* h) { mainThreadCall(h, "state.mark_dirty").hostRecord.stateDirtyMarks++; }
+    static void latencyChanged(const clap_host_t* h) { mainThreadCall(h, "latency.changed").hostRecord.latencyChanges++; }
+    static void tailChanged(const clap_host_t* h)
+    {
+        auto& self = ClapInstance::of(h);
+        if (!inAudioCallback)
+            self.hostRecord.violation("tail.changed: called off the audio thread");
+        self.hostRecord.tailChanges++;
+    }
 
     static void log(const clap_host_t* h, clap_log_severity severity, const char* msg)
     {
@@ -306,17 +344,25 @@ struct HostCallbacks {
         r.log.push_back(std::to_string(severity) + ": " + (msg != nullptr ? msg : ""));
     }
 
-    static bool isMainThread(const clap_host_t* h)
-    {
-        return !inAudioCallback && std::this_thread::get_id() == ClapInstance::of(h).mainThread;
-    }
+    static bool isMainThread(const clap_host_t* h) { return onMainThread(ClapInstance::of(h)); }
     static bool isAudioThread(const clap_host_t*) { return inAudioCallback; }
+
+    // A registration the host cannot serve yet: it has not asked the plug-in
+    // for the extension that would receive the callbacks, or the plug-in has none.
+    static bool refusedEarly(ClapInstance& self, const void* receiver, const char* function, const char* extension)
+    {
+        if (self.extensionsKnown && receiver != nullptr)
+            return false;
+        self.hostRecord.violation(std::string(function) + ": before the host knew the plug-in's " + extension +
+                                  (self.extensionsKnown ? " (the plug-in has none)" : " (still inside init)"));
+        return true;
+    }
 
     static bool registerTimer(const clap_host_t* h, uint32_t, clap_id* id)
     {
-        if (id == nullptr)
+        auto& self = mainThreadCall(h, "timer-support.register_timer");
+        if (id == nullptr || refusedEarly(self, self.pluginTimers, "register_timer", CLAP_EXT_TIMER_SUPPORT))
             return false;
-        auto& self = ClapInstance::of(h);
         std::lock_guard<std::mutex> lock(self.timerLock);
         *id = self.nextTimerId++;
         self.timerIds.push_back(*id);
@@ -324,7 +370,7 @@ struct HostCallbacks {
     }
     static bool unregisterTimer(const clap_host_t* h, clap_id id)
     {
-        auto& self = ClapInstance::of(h);
+        auto& self = mainThreadCall(h, "timer-support.unregister_timer");
         std::lock_guard<std::mutex> lock(self.timerLock);
         auto it = std::find(self.timerIds.begin(), self.timerIds.end(), id);
         if (it == self.timerIds.end())
@@ -333,8 +379,37 @@ struct HostCallbacks {
         return true;
     }
 
-    static bool trackInfoGet(const clap_host_t*, clap_track_info_t* info)
+    static bool registerFd(const clap_host_t* h, int fd, clap_posix_fd_flags_t)
     {
+        auto& self = mainThreadCall(h, "posix-fd-support.register_fd");
+        if (refusedEarly(self, self.pluginFds, "register_fd", CLAP_EXT_POSIX_FD_SUPPORT))
+            return false;
+        std::lock_guard<std::mutex> lock(self.timerLock);
+        if (std::find(self.fdList.begin(), self.fdList.end(), fd) != self.fdList.end())
+            return false;
+        self.fdList.push_back(fd);
+        return true;
+    }
+    static bool modifyFd(const clap_host_t* h, int fd, clap_posix_fd_flags_t)
+    {
+        auto& self = mainThreadCall(h, "posix-fd-support.modify_fd");
+        std::lock_guard<std::mutex> lock(self.timerLock);
+        return std::find(self.fdList.begin(), self.fdList.end(), fd) != self.fdList.end();
+    }
+    static bool unregisterFd(const clap_host_t* h, int fd)
+    {
+        auto& self = mainThreadCall(h, "posix-fd-support.unregister_fd");
+        std::lock_guard<std::mutex> lock(self.timerLock);
+        auto it = std::find(self.fdList.begin(), self.fdList.end(), fd);
+        if (it == self.fdList.end())
+            return false;
+        self.fdList.erase(it);
+        return true;
+    }
+
+    static bool trackInfoGet(const clap_host_t* h, clap_track_info_t* info)
+    {
+        mainThreadCall(h, "track-info.get");
         if (info == nullptr)
             return false;
         std::memset(info, 0, sizeof(*info));
@@ -343,8 +418,12 @@ struct HostCallbacks {
         return true;
     }
 
-    static bool audioPortsRescanFlagSupported(const clap_host_t*, uint32_t) { return false; }
-    static void audioPortsRescan(const clap_host_t*, uint32_t) {}
+    static bool audioPortsRescanFlagSupported(const clap_host_t* h, uint32_t)
+    {
+        mainThreadCall(h, "audio-ports.is_rescan_flag_supported");
+        return false;
+    }
+    static void audioPortsRescan(const clap_host_t* h, uint32_t) { mainThreadCall(h, "audio-ports.rescan"); }
 };
 
 namespace {
@@ -360,6 +439,8 @@ const clap_host_timer_support_t hostTimers = {HostCallbacks::registerTimer, Host
 const clap_host_track_info_t hostTrackInfo = {HostCallbacks::trackInfoGet};
 const clap_host_audio_ports_t hostAudioPorts = {HostCallbacks::audioPortsRescanFlagSupported,
                                                 HostCallbacks::audioPortsRescan};
+const clap_host_posix_fd_support_t hostFds = {HostCallbacks::registerFd, HostCallbacks::modifyFd,
+                                              HostCallbacks::unregisterFd};
 
 } // namespace
 
@@ -386,6 +467,10 @@ const void* ClapInstance::hostGetExtension(const clap_host_t* host, const char* 
         return &hostTrackInfo;
     if (e == CLAP_EXT_AUDIO_PORTS)
         return &hostAudioPorts;
+#if !defined(_WIN32)
+    if (e == CLAP_EXT_POSIX_FD_SUPPORT)
+        return &hostFds;
+#endif
     return nullptr;
 }
 
@@ -425,6 +510,15 @@ std::unique_ptr<ClapInstance> ClapInstance::create(ClapLibrary& library, const s
         instance->clapPlugin->destroy(instance->clapPlugin);
         instance->clapPlugin = nullptr;
         return nullptr;
+    }
+    // Only now, as strict hosts do, the host learns what the plug-in can receive.
+    instance->pluginTimers = instance->extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    instance->pluginFds = instance->extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+    instance->extensionsKnown = true;
+    const auto broken = instance->hostRecord.violations();
+    if (!broken.empty()) {
+        error = "plug-in '" + pluginId + "' broke a host rule while initialising: " + broken.front();
+        return nullptr; // destroyed as any instance
     }
     return instance;
 }
@@ -630,11 +724,20 @@ void ClapInstance::pumpMainThread()
         return;
     if (callbackPending.exchange(false))
         clapPlugin->on_main_thread(clapPlugin);
-    auto* timerExt = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
-    if (timerExt == nullptr)
-        return;
-    for (clap_id id : timers())
-        timerExt->on_timer(clapPlugin, id);
+    if (pluginTimers != nullptr)
+        for (clap_id id : timers())
+            pluginTimers->on_timer(clapPlugin, id);
+#if !defined(_WIN32)
+    if (pluginFds != nullptr) {
+        std::vector<pollfd> ready;
+        for (int fd : fds())
+            ready.push_back({fd, POLLIN, 0});
+        if (!ready.empty() && ::poll(ready.data(), ready.size(), 0) > 0)
+            for (const auto& p : ready)
+                if (p.revents != 0)
+                    pluginFds->on_fd(clapPlugin, p.fd, CLAP_POSIX_FD_READ);
+    }
+#endif
 }
 
 void ClapInstance::pumpFor(std::chrono::milliseconds duration)
@@ -651,6 +754,12 @@ std::vector<clap_id> ClapInstance::timers() const
 {
     std::lock_guard<std::mutex> lock(timerLock);
     return timerIds;
+}
+
+std::vector<int> ClapInstance::fds() const
+{
+    std::lock_guard<std::mutex> lock(timerLock);
+    return fdList;
 }
 
 } // namespace TarvelHost

@@ -2,8 +2,14 @@
 // clap_entry only (no link to the plug-in's code), creates instances, and drives
 // them: parameters, audio blocks with parameter events and transport, output-event
 // capture, state as byte vectors, and the host's main-thread services (callbacks,
-// timers) pumped by the caller. The thread that creates an instance is its main
-// thread; process() marks the calling thread as the audio thread while it runs.
+// timers, file descriptors) pumped by the caller. The thread that creates an
+// instance is its main thread; process() marks the calling thread as the audio
+// thread while it runs.
+//
+// Like strict hosts, it asks for the plug-in's extensions only after init
+// returns, and it keeps a list of the plug-in's calls that break the rules: a
+// timer or fd registered before the host knows the plug-in can receive it, or a
+// host function called from a thread it is not for. Tests expect the list empty.
 #pragma once
 
 #include "ClapAbi.h"
@@ -99,6 +105,14 @@ struct HostRecord {
     std::atomic<int> tailChanges{0};
     std::mutex logLock;
     std::vector<std::string> log; // "severity: message"
+
+    // Rule breaks seen so far ("register_timer: ..."); any thread.
+    void violation(const std::string& what);
+    std::vector<std::string> violations() const;
+
+private:
+    mutable std::mutex violationLock;
+    std::vector<std::string> brokenRules;
 };
 
 class ClapInstance {
@@ -149,13 +163,15 @@ public:
     std::optional<std::vector<uint8_t>> saveState(size_t chunk = SIZE_MAX) const;
     bool loadState(const std::vector<uint8_t>& blob, size_t chunk = SIZE_MAX, size_t failAfter = SIZE_MAX) const;
 
-    // Main thread: runs on_main_thread when it was requested and every timer once.
+    // Main thread: runs on_main_thread when it was requested, every timer once
+    // and on_fd for each registered fd that is ready.
     void pumpMainThread();
     // Pumps every few milliseconds for about this long (lets JUCE's async work arrive).
     void pumpFor(std::chrono::milliseconds duration);
 
     HostRecord& record() { return hostRecord; }
     std::vector<clap_id> timers() const;
+    std::vector<int> fds() const;
 
 private:
     ClapInstance();
@@ -174,8 +190,13 @@ private:
     std::atomic<bool> callbackPending{false};
     mutable std::mutex timerLock;
     std::vector<clap_id> timerIds;
+    std::vector<int> fdList; // guarded by timerLock too
     clap_id nextTimerId = 1;
     bool timersOffered = true;
+    // The plug-in's receiving ends, asked for once init has returned.
+    const clap_plugin_timer_support_t* pluginTimers = nullptr;
+    const clap_plugin_posix_fd_support_t* pluginFds = nullptr;
+    bool extensionsKnown = false;
 
     friend struct HostCallbacks;
 };

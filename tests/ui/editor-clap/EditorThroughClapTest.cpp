@@ -57,6 +57,12 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
     int hintChanges = 0;
     int fdCallbacks = 0;
+    // Registrations before the host asked for the plug-in's extensions (as a
+    // strict host does, only after init), or off the main thread.
+    std::vector<std::string> brokenRules;
+
+    // After init: the host learns which of its callbacks the plug-in can receive.
+    void learnExtensions() { extensionsKnown = fdExtension() != nullptr && timerExtension() != nullptr; }
 
     // Runs the host's main loop for a while: ready fds, due timers, callbacks.
     void pumpFor(std::chrono::milliseconds duration)
@@ -109,7 +115,9 @@ private:
     static const void* getExtension(const clap_host_t*, const char* id)
     {
         static const clap_host_posix_fd_support_t fdSupport = {
-            [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) { return of(h).fds.emplace(fd, flags).second; },
+            [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) {
+                return of(h).allowed("register_fd") && of(h).fds.emplace(fd, flags).second;
+            },
             [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) {
                 auto& fds = of(h).fds;
                 if (fds.count(fd) == 0)
@@ -121,6 +129,8 @@ private:
         static const clap_host_timer_support_t timerSupport = {
             [](const clap_host_t* h, uint32_t period, clap_id* id) {
                 auto& self = of(h);
+                if (!self.allowed("register_timer"))
+                    return false;
                 *id = self.nextTimer++;
                 self.timers[*id] = {period, Clock::now()};
                 return true;
@@ -149,8 +159,18 @@ private:
         return nullptr;
     }
 
+    bool allowed(const char* function)
+    {
+        if (!extensionsKnown)
+            brokenRules.push_back(std::string(function) + " before the host knew the plug-in's extensions");
+        if (std::this_thread::get_id() != mainThread)
+            brokenRules.push_back(std::string(function) + " off the main thread");
+        return extensionsKnown && std::this_thread::get_id() == mainThread;
+    }
+
     clap_host_t host{};
     std::thread::id mainThread;
+    bool extensionsKnown = false;
     bool callbackRequested = false;
     clap_id nextTimer = 1;
 };
@@ -261,12 +281,15 @@ protected:
         ASSERT_NE(plugin, nullptr);
         guiHost.plugin = plugin;
         ASSERT_TRUE(plugin->init(plugin));
+        guiHost.learnExtensions();
         gui = static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
         ASSERT_NE(gui, nullptr);
     }
 
     void TearDown() override
     {
+        for (const auto& rule : guiHost.brokenRules)
+            ADD_FAILURE() << rule;
         if (plugin != nullptr) {
             if (editorOpen)
                 gui->destroy(plugin);
