@@ -13,10 +13,14 @@
 
 #if JUCE_LINUX || JUCE_BSD
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
 #endif
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 #include <set>
 
@@ -35,6 +39,40 @@ constexpr uint32_t eventTimerPeriodMs = 16;
 
 #if JUCE_LINUX || JUCE_BSD
 using EventLoopListener = juce::LinuxEventLoopInternal::Listener;
+
+// JUCE looks these atoms up without creating them, when it first connects to
+// the display, and then names properties of its windows with them. Only a
+// window manager creates them, so on a display without one (Xvfb alone) the
+// server answers BadAtom, and Xlib's default error handler ends the host.
+// An atom is only a name on the server: creating them first makes JUCE's
+// requests valid. Xlib is loaded at run time, as JUCE loads it.
+void createWindowManagerAtoms()
+{
+    const char* const display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == 0)
+        return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (xlib == nullptr)
+        return;
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtoms = int (*)(void*, char**, int, int, unsigned long*);
+    using CloseDisplay = int (*)(void*);
+    auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+    auto internAtoms = reinterpret_cast<InternAtoms>(dlsym(xlib, "XInternAtoms"));
+    auto closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+    if (openDisplay != nullptr && internAtoms != nullptr && closeDisplay != nullptr) {
+        if (void* connection = openDisplay(display)) {
+            char* names[] = {const_cast<char*>("WM_PROTOCOLS"),    const_cast<char*>("WM_TAKE_FOCUS"),
+                             const_cast<char*>("WM_DELETE_WINDOW"), const_cast<char*>("_NET_WM_PING"),
+                             const_cast<char*>("WM_CHANGE_STATE"),  const_cast<char*>("WM_STATE")};
+            unsigned long atoms[std::size(names)] = {};
+            // A round trip: the atoms exist once it returns.
+            internAtoms(connection, names, (int) std::size(names), 0 /* create */, atoms);
+            closeDisplay(connection);
+        }
+    }
+    dlclose(xlib);
+}
 #else
 struct EventLoopListener {
     virtual ~EventLoopListener() = default;
@@ -355,6 +393,9 @@ bool create(const clap_plugin_t* plugin, const char* api, bool isFloating)
         return false; // one editor per instance; destroy comes first
     try {
         wrapper.startMainThreadPump();
+#if JUCE_LINUX || JUCE_BSD
+        createWindowManagerAtoms(); // before JUCE first connects to the display
+#endif
         wrapper.guiState().reset(new ClapGuiState(wrapper));
         if (wrapper.guiState()->createEditor())
             return true;

@@ -3,8 +3,6 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
-
 namespace juce {
 // Defined in JUCE's platform messaging code: runs what is pending on the
 // system queue and returns false when nothing was pending.
@@ -16,7 +14,11 @@ namespace {
 
 // Main thread only: the host creates and destroys instances there.
 int instanceCount = 0;
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
+// Deliberately a plain pointer, not a static object: a host may exit (or be
+// ended by Xlib's error handler) with an instance still alive, and a static
+// destructor would then shut JUCE down under the living processor and editor.
+// JUCE goes only with the last instance.
+juce::ScopedJuceInitialiser_GUI* juceInitialiser = nullptr;
 bool dispatching = false;
 
 } // namespace
@@ -24,7 +26,7 @@ bool dispatching = false;
 JuceMessageThread::JuceMessageThread()
 {
     if (instanceCount++ == 0)
-        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
     // A host may hand out instances from a thread other than the one that made the
     // first; JUCE's checks must follow the thread that calls us now.
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -34,7 +36,8 @@ JuceMessageThread::~JuceMessageThread()
 {
     if (--instanceCount == 0) {
         dispatchPending();
-        juceInitialiser.reset();
+        delete juceInitialiser;
+        juceInitialiser = nullptr;
     }
 }
 

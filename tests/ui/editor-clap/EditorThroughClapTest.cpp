@@ -248,8 +248,9 @@ uint32_t pixelAt(const std::vector<uint8_t>& rgb, const WindowSize& size, int x,
     return (uint32_t) rgb[i] << 16 | (uint32_t) rgb[i + 1] << 8 | rgb[i + 2];
 }
 
-// Like a desktop host: X errors are reported and survived. (Xvfb has no
-// window manager, so some atoms a plug-in sets on its window do not exist.)
+// X errors are counted and survived, so that one test can report them all;
+// there must be none, also on Xvfb alone, where no window manager has created
+// the atoms window managers own.
 int xErrors = 0;
 int countXError(Display*, XErrorEvent*)
 {
@@ -266,6 +267,7 @@ protected:
         if (!fs::exists(TARVEL_CLAP))
             GTEST_SKIP() << TARVEL_CLAP << " is not built";
         XSetErrorHandler(countXError);
+        xErrors = 0;
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "cannot open the X display";
 
@@ -298,8 +300,11 @@ protected:
         library.reset();
         if (hostWindow != 0)
             XDestroyWindow(display, hostWindow);
-        if (display != nullptr)
+        if (display != nullptr) {
+            XSync(display, False);
             XCloseDisplay(display);
+        }
+        EXPECT_EQ(xErrors, 0) << "X errors while the editor was open";
         userFolders.reset();
     }
 
