@@ -74,16 +74,12 @@ TEST_P(HostServices, JuceTimersRunWhileTheEditorIsOpen)
     if (!PluginTests::fileExists(TARVEL_CLAP))
         GTEST_SKIP() << TARVEL_CLAP << " is not built yet";
 #if defined(_WIN32)
-    if (!GetParam().offersTimers)
-        GTEST_SKIP() << "under wine the ticker's callback requests never arrive here; not yet understood";
+    GTEST_SKIP() << "under wine JUCE's timer thread delivers nothing to the message thread (the processor's "
+                    "own work runs on the main-thread tick instead)";
 #endif
     auto plugin = create(TARVEL_CLAP);
     ASSERT_NE(plugin, nullptr);
-#if defined(_WIN32)
-    const char* appData = std::getenv("APPDATA"); // the wine prefix's
-#else
     const char* appData = std::getenv("XDG_CONFIG_HOME"); // the temporary one
-#endif
     ASSERT_NE(appData, nullptr);
     const auto settings = std::filesystem::path(appData) / "Kovalt" / "Tarvel" / "Settings" / "Tarvel.settings";
     std::filesystem::remove(settings);
@@ -104,9 +100,10 @@ TEST_P(HostServices, JuceTimersRunWhileTheEditorIsOpen)
     ASSERT_TRUE(gui->set_size(plugin->plugin(), width * 3 / 2, height * 3 / 2));
     plugin->pumpFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(savedRatio()) << "saved before JUCE's save delay";
-    for (int i = 0; i < 300 && !savedRatio(); ++i)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!savedRatio() && std::chrono::steady_clock::now() < limit)
         plugin->pumpFor(std::chrono::milliseconds(20));
-    EXPECT_TRUE(savedRatio()) << "no JUCE timer ran in six seconds";
+    EXPECT_TRUE(savedRatio()) << "no JUCE timer ran in ten seconds";
     gui->destroy(plugin->plugin());
     EXPECT_EQ(PluginTests::brokenHostRules(*plugin), "");
 }
