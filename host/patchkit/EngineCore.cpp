@@ -14,8 +14,8 @@ EngineCore::EngineCore()
 
 void EngineCore::reserveEvents(size_t count)
 {
-    due.storage().reserve(count);
-    schedule.storage().reserve(count);
+    due.reserve(count);
+    schedule.reserve(count);
 }
 
 // --- scheduling ------------------------------------------------------------------

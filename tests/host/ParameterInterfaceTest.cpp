@@ -42,6 +42,29 @@ TEST_F(CoreFixture, ChangeIsReadableAtOnceAndReachesThePatcherNextBlock)
     EXPECT_EQ(core.parameterValue(2), 25);
 }
 
+TEST_F(CoreFixture, ChangesBeyondTheQueuesRoomFoldIntoTheLatestValue)
+{
+    // On the audio thread (the fixture's blocks ran here) a full queue never grows: the changes
+    // that find no room fold into their parameter's latest value, taken after the queued ones.
+    const size_t room = ParameterInterfaceAsyncImpl::kEngineQueueCapacity;
+    patcher->log.clear();
+    for (size_t i = 0; i < room + 500; ++i)
+        core.setParameter(0, static_cast<double>(i % 100), 0);
+    core.setParameter(1, 42, 0);
+    runBlock(core.engine(), 48);
+    EXPECT_EQ(patcher->values[0], static_cast<double>((room + 499) % 100));
+    EXPECT_EQ(patcher->values[1], 42);
+    EXPECT_LE(patcher->log.size(), room + 2);
+    EXPECT_GE(patcher->log.size(), room);
+    // Nothing is left over for the next block, and the echoes are not news to the handler.
+    patcher->log.clear();
+    for (int i = 0; i < 3; ++i)
+        runBlock(core.engine(), 48);
+    EXPECT_TRUE(patcher->log.empty());
+    core.drainHandlerEvents();
+    EXPECT_TRUE(handler.parameters.empty());
+}
+
 TEST_F(CoreFixture, OutOfRangeIndexChangesNothing)
 {
     core.setParameter(4, 10, 0);

@@ -248,6 +248,26 @@ TEST_F(TarvelPlugin, SteadyProcessingAllocatesNothing)
               0u);
 }
 
+TEST_F(TarvelPlugin, ManyChangesInOneBlockAllocateNothing)
+{
+    // Up to the room fixed when the plug-in is made, changes queue without allocating; beyond
+    // it (60,000 in one block) each parameter's changes fold into its latest value.
+    if (!PluginTests::allocationCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in this build";
+    startAudio();
+    const auto params = plugin().params();
+    for (size_t count : {8000u, 60000u}) {
+        SCOPED_TRACE(count);
+        std::vector<ParamChange> changes;
+        for (size_t i = 0; i < count; ++i) {
+            const auto& param = params[i % params.size()];
+            if (param.name != "Global Mode" && param.name != "Channel Mode")
+                changes.push_back({param.id, static_cast<double>(i % 101) / 100.0, static_cast<uint32_t>(i * frames / count)});
+        }
+        EXPECT_EQ(allocationsWhileProcessing(frames, 0.1f, {changes, {}}), 0u);
+    }
+}
+
 TEST_F(TarvelPlugin, TransportVariantsKeepTheAudioFinite)
 {
     startAudio();

@@ -7,13 +7,21 @@
 // The plug-in writes its default preset into the user's application-data
 // folder on first load, so the benchmark points HOME and XDG_CONFIG_HOME at a
 // temporary folder first. TARVEL_PLUGIN overrides the plug-in's path.
+//
+// Also: the cost of one block that carries many host changes, and the median
+// and worst block while the host's main thread saves and loads the state on
+// the audio thread's core.
 #include "ClapHost.h"
+#include "HostTraffic.h"
 #include "TemporaryUserFolders.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -58,19 +66,36 @@ std::string pluginPath()
     return overridden != nullptr ? overridden : TARVEL_CLAP;
 }
 
+struct StartedPlugin {
+    std::unique_ptr<ClapLibrary> library;
+    std::unique_ptr<ClapInstance> plugin; // destroyed first
+};
+
+// Loads, activates for blocks up to `block` frames and starts processing; null plug-in (the state skipped) on failure.
+StartedPlugin startPlugin(benchmark::State& state, uint32_t block, bool startProcessing = true)
+{
+    StartedPlugin started;
+    std::string error;
+    started.library = ClapLibrary::open(pluginPath(), error);
+    const auto* descriptor = started.library != nullptr ? started.library->descriptor(0) : nullptr;
+    started.plugin = descriptor != nullptr ? ClapInstance::create(*started.library, descriptor->id, error) : nullptr;
+    if (started.plugin == nullptr || !started.plugin->activate(sampleRate, 1, block)
+        || (startProcessing && !started.plugin->startProcessing())) {
+        state.SkipWithError(error.empty() ? "the plug-in would not start" : error.c_str());
+        started.plugin.reset();
+    }
+    return started;
+}
+
 void BM_Plugin(benchmark::State& state)
 {
     const auto config = static_cast<Config>(state.range(0));
     const auto block = static_cast<uint32_t>(state.range(1));
 
-    std::string error;
-    auto library = ClapLibrary::open(pluginPath(), error);
-    const auto* descriptor = library != nullptr ? library->descriptor(0) : nullptr;
-    auto plugin = descriptor != nullptr ? ClapInstance::create(*library, descriptor->id, error) : nullptr;
-    if (plugin == nullptr || !plugin->activate(sampleRate, 1, block) || !plugin->startProcessing()) {
-        state.SkipWithError(error.empty() ? "the plug-in would not start" : error.c_str());
+    auto started = startPlugin(state, block);
+    auto& plugin = started.plugin;
+    if (plugin == nullptr)
         return;
-    }
 
     std::vector<ParamChange> changes;
     for (const auto& [name, text] : settingsFor(config)) {
@@ -107,14 +132,87 @@ void BM_Plugin(benchmark::State& state)
     state.counters["ns_per_frame"] =
         benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_x"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
-
-    plugin.reset();
-    library.reset();
 }
 BENCHMARK(BM_Plugin)
     ->ArgNames({"config", "block"})
     ->ArgsProduct({{StartPreset, Original, StereoParallel, StereoTremoloReverb, StereoReverbTremolo, Disengaged},
                    {32, 128, 512, 2048}});
+
+// One 256-frame block carrying `events` host changes, spread over the parameters and the block.
+void BM_EventsInOneBlock(benchmark::State& state)
+{
+    constexpr uint32_t block = 256;
+    const auto events = static_cast<size_t>(state.range(0));
+    auto started = startPlugin(state, block);
+    if (started.plugin == nullptr)
+        return;
+    auto& plugin = *started.plugin;
+    const auto params = plugin.params();
+    std::vector<ParamChange> changes;
+    changes.reserve(events);
+    for (size_t i = 0; i < events; ++i) {
+        const auto& param = params[(i * 7) % params.size()];
+        if (param.name == "Global Mode" || param.name == "Channel Mode")
+            continue; // keep the configuration
+        changes.push_back({param.id, static_cast<double>((i * 37) % 101) / 100.0, static_cast<uint32_t>(i * block / events)});
+    }
+    PluginTests::SineBlocks signal(block);
+    for (int i = 0; i < 20; ++i)
+        plugin.process(signal.next(), 2, signal.out(), 2, block, changes);
+    for (auto _ : state)
+        plugin.process(signal.next(), 2, signal.out(), 2, block, changes);
+    state.counters["ns_per_event"] = benchmark::Counter(static_cast<double>(state.iterations() * changes.size()) * 1e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EventsInOneBlock)->ArgName("events")->Arg(1000)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
+// 20,000 blocks of 128 frames with host automation, the audio and main threads pinned to one
+// core; with traffic the main thread saves the state in a loop and loads it back every fourth
+// time. Reports the median and the worst block in microseconds (one block lasts 2,667).
+void BM_ProcessUnderHostTraffic(benchmark::State& state)
+{
+    constexpr uint32_t block = 128;
+    const bool traffic = state.range(0) != 0;
+    auto started = startPlugin(state, block, false);
+    if (started.plugin == nullptr)
+        return;
+    auto& plugin = *started.plugin;
+    const auto volume = plugin.findParam("Volume");
+    const auto cores = PluginTests::trafficCores(true);
+    for (auto _ : state) {
+        PluginTests::BlockRecord record;
+        std::atomic<bool> audioDone{false};
+        std::thread audio([&] {
+            PluginTests::pinThisThreadTo(cores.audio);
+            plugin.startProcessing();
+            PluginTests::SineBlocks signal(block);
+            std::vector<ParamChange> changes;
+            for (uint32_t i = 0; i < 20000; ++i) {
+                changes.clear();
+                if (volume && i % 2 == 0)
+                    changes.push_back({volume->id, 0.5 + 0.05 * (i % 7), i % block});
+                const auto begin = std::chrono::steady_clock::now();
+                plugin.process(signal.next(), 2, signal.out(), 2, block, changes);
+                record.add(std::chrono::steady_clock::now() - begin, signal.outputHeard(), 0);
+            }
+            plugin.stopProcessing();
+            audioDone = true;
+        });
+        PluginTests::pinThisThreadTo(cores.main);
+        for (int i = 0; traffic && !audioDone.load(); ++i) {
+            const auto saved = plugin.saveState();
+            if (saved && i % 4 == 3)
+                plugin.loadState(*saved);
+            plugin.pumpMainThread();
+        }
+        audio.join();
+        PluginTests::pinThisThreadTo(-1);
+        state.counters["median_us"] = record.medianMicroseconds();
+        state.counters["worst_us"] = record.worstMicroseconds();
+        state.counters["silent_blocks"] = static_cast<double>(record.silentBlocks);
+    }
+}
+BENCHMARK(BM_ProcessUnderHostTraffic)->ArgName("traffic")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
