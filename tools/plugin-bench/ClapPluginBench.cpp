@@ -138,11 +138,13 @@ BENCHMARK(BM_Plugin)
     ->ArgsProduct({{StartPreset, Original, StereoParallel, StereoTremoloReverb, StereoReverbTremolo, Disengaged},
                    {32, 128, 512, 2048}});
 
-// One 256-frame block carrying `events` host changes, spread over the parameters and the block.
+// One 256-frame block carrying `events` host changes: spread over the parameters and the
+// block (layout 0), or all for Intensity at the block's first sample (layout 1).
 void BM_EventsInOneBlock(benchmark::State& state)
 {
     constexpr uint32_t block = 256;
     const auto events = static_cast<size_t>(state.range(0));
+    const bool oneParameter = state.range(1) != 0;
     auto started = startPlugin(state, block);
     if (started.plugin == nullptr)
         return;
@@ -150,11 +152,13 @@ void BM_EventsInOneBlock(benchmark::State& state)
     const auto params = plugin.params();
     std::vector<ParamChange> changes;
     changes.reserve(events);
+    const auto intensity = plugin.findParam("Intensity");
     for (size_t i = 0; i < events; ++i) {
-        const auto& param = params[(i * 7) % params.size()];
+        const auto& param = oneParameter && intensity ? *intensity : params[(i * 7) % params.size()];
         if (param.name == "Global Mode" || param.name == "Channel Mode")
             continue; // keep the configuration
-        changes.push_back({param.id, static_cast<double>((i * 37) % 101) / 100.0, static_cast<uint32_t>(i * block / events)});
+        const auto at = oneParameter ? 0u : static_cast<uint32_t>(i * block / events);
+        changes.push_back({param.id, static_cast<double>((i * 37) % 101) / 100.0, at});
     }
     PluginTests::SineBlocks signal(block);
     for (int i = 0; i < 20; ++i)
@@ -164,7 +168,10 @@ void BM_EventsInOneBlock(benchmark::State& state)
     state.counters["ns_per_event"] = benchmark::Counter(static_cast<double>(state.iterations() * changes.size()) * 1e-9,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EventsInOneBlock)->ArgName("events")->Arg(1000)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsInOneBlock)
+    ->ArgNames({"events", "layout"})
+    ->ArgsProduct({{1000, 20000, 60000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // 20,000 blocks of 128 frames with host automation, the audio and main threads pinned to one
 // core; with traffic the main thread saves the state in a loop and loads it back every fourth
