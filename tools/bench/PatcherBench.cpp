@@ -1,6 +1,7 @@
 // The whole top-level patcher through the engine at 48 kHz stereo: the
 // declared defaults (Original: drive, tremolo and reverb in parallel),
 // Extended stereo with both effects on each route, everything disengaged,
+// Extended mono (the default preset's paths),
 // and a long silent tail after loud input (denormals must not slow it down).
 // Reports ns per stereo frame and the real-time factor.
 #include "patchmatic.h"
@@ -18,7 +19,8 @@ using namespace Patchkit;
 
 constexpr double sampleRate = 48000.0;
 
-enum Config : int { Original = 0, StereoParallel, StereoTremoloReverb, StereoReverbTremolo, Disengaged };
+// ExtendedMono takes the default preset's paths: Extended, Mono->Mono, harmonic tremolo and bright reverb.
+enum Config : int { Original = 0, StereoParallel, StereoTremoloReverb, StereoReverbTremolo, Disengaged, ExtendedMono };
 
 class BenchPatcher {
 public:
@@ -42,6 +44,8 @@ public:
         if (c == Original)
             return;
         set(Param::GlobalMode, 1);
+        if (c == ExtendedMono)
+            return;
         set(Param::ChannelMode, 2);
         set(Param::TremoloBypass, c == Disengaged ? 0 : 1);
         set(Param::ReverbBypass, c == Disengaged ? 0 : 1);
@@ -93,7 +97,8 @@ void BM_Patcher(benchmark::State& state)
 }
 BENCHMARK(BM_Patcher)
     ->ArgNames({"config", "block"})
-    ->ArgsProduct({{Original, StereoParallel, StereoTremoloReverb, StereoReverbTremolo, Disengaged}, {32, 128, 512, 2048}});
+    ->ArgsProduct({{Original, StereoParallel, StereoTremoloReverb, StereoReverbTremolo, Disengaged, ExtendedMono},
+                   {32, 128, 512, 2048}});
 
 // Silence after 10 s of loud input, reverb at full Dwell with tails on: the
 // tails decay through the denormal range while this runs.
