@@ -148,6 +148,26 @@ public:
 
     void step() noexcept { reader = length != 0 ? (reader + 1) & mask : 0; }
 
+    // For a loop that runs several lines of one size on one index: the
+    // samples, the read index, and whether this sample's write is still to
+    // come (reads then see a shortest delay of 1). moveTo() takes the index
+    // the loop ended on, as though it had written and stepped through.
+    double* samples() const noexcept { return buffer; }
+    Index position() const noexcept { return reader; }
+    bool beforeWrite() const noexcept { return reader != writer; }
+    void moveTo(Index newReader) noexcept
+    {
+        writer = (newReader + length - 1) & mask;
+        reader = newReader;
+    }
+    // limit() as it stands before a write: the delay a read() then uses.
+    double limitBeforeWrite(double delay) const noexcept
+    {
+        const double longest = static_cast<double>(static_cast<int64_t>(maxDelay));
+        const double capped = longest < delay ? longest : delay;
+        return 1.0 < capped ? capped : 1.0;
+    }
+
     // write() then step(), for inner loops whose owner checked hasStorage() once.
     void writeStoredAndStep(double x) noexcept
     {

@@ -193,11 +193,55 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
             run(No{}, Yes{}, 0, glideEnd, feedbackNow, feedbackStep);
         feedbackNow = glideEndsInBlock ? h : feedbackNow + feedbackStep * static_cast<double>(glideEnd);
     }
+    // The usual case: the three lines of one size moving on one index (they
+    // were set up together and step together), each having been written before.
+    const bool oneIndex = stored && line1.size() == line2.size() && line1.size() == line3.size() &&
+                          line1.position() == line2.position() && line1.position() == line3.position() &&
+                          line1.beforeWrite() && line2.beforeWrite() && line3.beforeWrite() && line1.size() > 1;
     if (glideEnd < frames) {
-        if (stored)
+        if (oneIndex) {
+            // read() at each delay as it stands before the write, on the shared index r.
+            const double fixedGain = 0.9 * h * 1.1;
+            const Patchkit::Index size = line1.size(), mask = size - 1;
+            double* const buffer1 = line1.samples();
+            double* const buffer2 = line2.samples();
+            double* const buffer3 = line3.samples();
+            const double limitedA = line2.limitBeforeWrite(delayA);
+            const double limitedB = line1.limitBeforeWrite(delayB);
+            const double longest3 = static_cast<double>(static_cast<int64_t>(line3.maximumDelay()));
+            auto readAt = [mask](const double* buffer, double base, double delay) {
+                const double position = base - delay;
+                const auto i = static_cast<int64_t>(position);
+                const double frac = position - static_cast<double>(i);
+                const double a = buffer[static_cast<Patchkit::Index>(i) & mask];
+                const double b = buffer[static_cast<Patchkit::Index>(i + 1) & mask];
+                return a + frac * (b - a);
+            };
+            Patchkit::Index r = line1.position();
+            for (Patchkit::Index n = glideEnd; n < frames; ++n) {
+                const double in = x[n]; // before y[n]: the caller may process in place
+                const double base = static_cast<double>(static_cast<int64_t>(r + size));
+                const double m = readAt(buffer2, base, limitedA);
+                const double o = readAt(buffer1, base, limitedB);
+                y[n] = o + m;
+                const double sweptDelay = (sweepAt(table, phase) - 1.0 + sweptCentreMs) * msToSamples;
+                const double capped = longest3 < sweptDelay ? longest3 : sweptDelay;
+                const double swept = readAt(buffer3, base, 1.0 < capped ? capped : 1.0);
+                phase += sweepIncrement;
+                const double g = (swept + m + o) * -0.68;
+                buffer2[r] = (g + m) * fixedGain;
+                buffer3[r] = (in * 0.9 + swept + g) * 0.75 * 1.1;
+                buffer1[r] = (g + o) * fixedGain;
+                r = (r + 1) & mask;
+            }
+            line1.moveTo(r);
+            line2.moveTo(r);
+            line3.moveTo(r);
+        } else if (stored) {
             run(Yes{}, No{}, glideEnd, frames, h, 0.0);
-        else
+        } else {
             run(No{}, No{}, glideEnd, frames, h, 0.0);
+        }
     }
     lines[0] = line1;
     lines[1] = line2;
