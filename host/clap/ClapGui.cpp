@@ -270,20 +270,26 @@ bool ClapGuiState::adjustSize(uint32_t& width, uint32_t& height) const
     auto* c = constrainer();
     if (editor == nullptr || c == nullptr)
         return false;
-    double w = fromHost(width), h = fromHost(height);
+    const int minHeight = c->getMinimumHeight();
+    const int maxHeight = juce::jmax(minHeight, c->getMaximumHeight());
     const double aspect = c->getFixedAspectRatio();
     if (aspect > 0.0) {
-        // The largest size of that ratio inside the offered one, within the limits;
-        // the editor scales by height, so the width follows from it.
-        h = std::floor(std::min(h, w / aspect));
-        h = juce::jlimit((double) c->getMinimumHeight(), (double) c->getMaximumHeight(), h);
-        w = std::floor(h * aspect + 0.001);
-    } else {
-        w = juce::jlimit((double) c->getMinimumWidth(), (double) c->getMaximumWidth(), w);
-        h = juce::jlimit((double) c->getMinimumHeight(), (double) c->getMaximumHeight(), h);
+        // The editor scales by height and takes its width from it, as here. The
+        // answer is the tallest such size inside the offered one (the smallest
+        // allowed when none fits), so offering it again gives it back unchanged.
+        const auto widthFor = [aspect](int h) { return (int) std::floor(h * aspect + 0.001); };
+        int h = std::min(fromHost(height), (int) std::floor(fromHost(width) / aspect) + 1);
+        h = juce::jlimit(minHeight, maxHeight, h);
+        while (h > minHeight && (toHost(h) > height || toHost(widthFor(h)) > width))
+            --h;
+        width = toHost(widthFor(h));
+        height = toHost(h);
+        return true;
     }
-    width = toHost((int) w);
-    height = toHost((int) h);
+    const int minWidth = c->getMinimumWidth();
+    const int maxWidth = juce::jmax(minWidth, c->getMaximumWidth());
+    width = toHost(juce::jlimit(minWidth, maxWidth, fromHost(width)));
+    height = toHost(juce::jlimit(minHeight, maxHeight, fromHost(height)));
     return true;
 }
 

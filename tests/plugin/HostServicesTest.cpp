@@ -89,12 +89,8 @@ TEST_P(HostServices, JuceTimersRunWhileTheEditorIsOpen)
         return text.find("name=\"sizeRatio\" val=\"1.5\"") != std::string::npos;
     };
 
-    auto* gui = plugin->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    auto* gui = PluginTests::createEditor(*plugin);
     ASSERT_NE(gui, nullptr);
-    const char* api = nullptr;
-    bool floating = false;
-    ASSERT_TRUE(gui->get_preferred_api(plugin->plugin(), &api, &floating));
-    ASSERT_TRUE(gui->create(plugin->plugin(), api, floating));
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(gui->get_size(plugin->plugin(), &width, &height));
     ASSERT_TRUE(gui->set_size(plugin->plugin(), width * 3 / 2, height * 3 / 2));

@@ -75,6 +75,19 @@ inline std::string brokenHostRules(TarvelHost::ClapInstance& instance)
     return lines;
 }
 
+// gui.create with the plug-in's preferred window API, without a parent window
+// (no display needed); the gui extension, or nullptr when creation failed.
+inline const clap_plugin_gui_t* createEditor(TarvelHost::ClapInstance& instance)
+{
+    auto* gui = instance.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    const char* api = nullptr;
+    bool floating = false;
+    if (gui == nullptr || !gui->get_preferred_api(instance.plugin(), &api, &floating) ||
+        !gui->create(instance.plugin(), api, floating))
+        return nullptr;
+    return gui;
+}
+
 // A test of one plug-in instance: load() in SetUp, then plugin() and startAudio().
 // The instance must keep the host's rules throughout.
 class PluginInstanceTest : public ::testing::Test {
