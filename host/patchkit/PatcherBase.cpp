@@ -53,13 +53,7 @@ void PatcherBase::prepare(SampleRate rate, Index maxBlock, bool force)
         child->prepare(rate, maxBlock, force);
 }
 
-Index PatcherBase::childParameterCount() const
-{
-    Index n = 0;
-    for (auto& child : children)
-        n += child->parameterCount();
-    return n;
-}
+Index PatcherBase::childParameterCount() const { return childParameters; }
 
 namespace {
 // Offers a child-relative index to the children in member order.

@@ -105,7 +105,8 @@ protected:
         raw->parentEventTarget = this;
         raw->name = childName;
         raw->initialize();
-        raw->parameterOffset = 21 + childParameterCount();
+        raw->parameterOffset = 21 + childParameters;
+        childParameters += raw->parameterCount(); // fixed once the child is initialized
         children.push_back(std::move(child));
         return raw;
     }
@@ -158,6 +159,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<PatcherBase>> children;
+    Index childParameters = 0; // the children's parameters, counted as they are created (hosts ask every block)
     std::vector<SignalBuffer*> signalBuffers;
 };
 
