@@ -217,12 +217,16 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
                 const double b = buffer[static_cast<Patchkit::Index>(i + 1) & mask];
                 return a + frac * (b - a);
             };
+            // Fixed delays of whole samples (48 kHz, say) read their sample as it
+            // is: the interpolation adds an exact zero there.
+            const bool wholeFixed = std::floor(limitedA) == limitedA && std::floor(limitedB) == limitedB;
+            const auto wholeA = static_cast<Patchkit::Index>(limitedA), wholeB = static_cast<Patchkit::Index>(limitedB);
             Patchkit::Index r = line1.position();
             for (Patchkit::Index n = glideEnd; n < frames; ++n) {
                 const double in = x[n]; // before y[n]: the caller may process in place
                 const double base = static_cast<double>(static_cast<int64_t>(r + size));
-                const double m = readAt(buffer2, base, limitedA);
-                const double o = readAt(buffer1, base, limitedB);
+                const double m = wholeFixed ? buffer2[(r + size - wholeA) & mask] : readAt(buffer2, base, limitedA);
+                const double o = wholeFixed ? buffer1[(r + size - wholeB) & mask] : readAt(buffer1, base, limitedB);
                 y[n] = o + m;
                 const double sweptDelay = (sweepAt(table, phase) - 1.0 + sweptCentreMs) * msToSamples;
                 const double capped = longest3 < sweptDelay ? longest3 : sweptDelay;
