@@ -228,6 +228,12 @@ MessageInfo patchmatic::messageInfo(Index index) const
 
 // --- messages ------------------------------------------------------------------------------
 
+const char* patchmatic::tagName(MessageTag tag) const
+{
+    const char* text = PatcherBase::tagName(tag);
+    return text != nullptr ? text : "";
+}
+
 const char* patchmatic::ownTagName(MessageTag tag) const
 {
     for (const char* text : ownNames)

@@ -86,6 +86,8 @@ public:
 
     // "__presetid" = "patchkit", one sub-state per parameter id holding "value", children under "__sps".
     void getState(PatcherState& state) override;
+    // The top level answers every hash: the empty text for one that no object of the patch uses.
+    const char* tagName(MessageTag tag) const override;
     // The state is the parameter values alone, so a save can be written from a copy of them.
     bool stateOfParameterValues(const ParameterValue* parameterValues, Index count, PatcherState& state) const override;
     // Applies the parameters the state holds (Global Mode last); anything missing or malformed is skipped.

@@ -6,6 +6,8 @@
 #include "ClapExtensions.h"
 #include "ClapStreams.h"
 
+#include "host/patchkit/Types.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,8 +20,8 @@ namespace {
 // Larger host blocks are processed in slices of this size, so the processor's
 // buffers stay bounded whatever maximum the host announces.
 constexpr uint32_t maxSliceFrames = 8192;
-// A host state larger than this is not ours.
-constexpr size_t maxStateBytes = 64u * 1024u * 1024u;
+// A host state larger than this is not ours (ours are about a kilobyte): not even read to the end.
+constexpr size_t maxStateBytes = 1024u * 1024u;
 // Period of the main-thread timer that pumps JUCE's messages and timers.
 constexpr uint32_t timerPeriodMs = 15;
 
@@ -177,7 +179,9 @@ void JuceClapWrapper::startMainThreadPump()
 
 bool JuceClapWrapper::activate(double rate, uint32_t, uint32_t maxFramesCount)
 {
-    if (audioProcessor == nullptr || active || !(rate > 0.0) || !std::isfinite(rate) || maxFramesCount == 0)
+    // A rate no audio interface runs is refused rather than sizing buffers and clocks for it.
+    if (audioProcessor == nullptr || active || !(rate >= Patchkit::kLowestSampleRate && rate <= Patchkit::kHighestSampleRate)
+        || maxFramesCount == 0)
         return false;
     startMainThreadPump();
     const uint32_t slice = std::min(maxFramesCount, maxSliceFrames);

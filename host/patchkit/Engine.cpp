@@ -217,7 +217,7 @@ void Engine::sizeConversionBuffers(Index maxBlock)
 
 bool Engine::prepare(SampleRate sampleRate, Index maxBlockSize, bool force)
 {
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || maxBlockSize == 0)
+    if (!(sampleRate >= kLowestSampleRate && sampleRate <= kHighestSampleRate) || maxBlockSize == 0)
         return false;
     if (!acquireWaiting(Holder::Other, 2.0, false))
         return false;

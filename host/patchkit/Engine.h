@@ -63,7 +63,8 @@ public:
 
     PatcherInterface& patcher() const noexcept { return *installed; }
 
-    // Main thread. False for an invalid rate or size, or when the engine could not be taken.
+    // Main thread. False for a rate outside kLowestSampleRate .. kHighestSampleRate, a size of 0,
+    // or when the engine could not be taken.
     bool prepare(SampleRate sampleRate, Index maxBlockSize, bool force = false);
 
     // Main thread. Replaces the patcher (nullptr installs the placeholder) and initialises it;

@@ -134,4 +134,43 @@ inline void assignList(listbase<T>& target, const listbase<T>& source) { target.
 inline void pushToList(list& l, double value) { l.push(value); }
 inline list popSegment(list& l) { return l.popSegment(); }
 
+// The list the pitch-to-frequency objects start from: equal temperament, twelve steps.
+inline list defaultPitchList()
+{
+    return {12, 100, 0, 200, 0, 300, 0, 400, 0, 500, 0, 600, 0, 700, 0, 800, 0, 900, 0, 1000, 0, 1100, 0, 2, 1};
+}
+
+inline list makeSixValueList(double a, double b, double c, double d, double e, double f) { return {a, b, c, d, e, f}; }
+
+// Sorts keys[first .. last] (both included) by value, moving companion's values alike:
+// quicksort around the range's last key, the keys below it going left. Positions past
+// either list's count read as 0 (the bounded read) and writes to them are lost. The
+// smaller side is sorted by recursion and the larger by the loop, so the depth stays
+// logarithmic; the sides are disjoint, so the order gives the same result.
+inline void sortListsByKey(list& keys, list& companion, Int first, Int last)
+{
+    auto swapAt = [&](Int a, Int b) {
+        const auto i = static_cast<UInt>(a), j = static_cast<UInt>(b);
+        std::swap(keys[i], keys[j]);
+        std::swap(companion[i], companion[j]);
+    };
+    if (first < 0)
+        first = 0;
+    while (first < last) {
+        const double pivot = keys[static_cast<UInt>(last)];
+        Int placed = first;
+        for (Int j = first; j < last; ++j)
+            if (keys[static_cast<UInt>(j)] < pivot)
+                swapAt(placed++, j);
+        swapAt(placed, last);
+        if (placed - first < last - placed) {
+            sortListsByKey(keys, companion, first, placed - 1);
+            first = placed + 1;
+        } else {
+            sortListsByKey(keys, companion, placed + 1, last);
+            last = placed - 1;
+        }
+    }
+}
+
 } // namespace Patchkit

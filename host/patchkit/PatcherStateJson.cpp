@@ -133,16 +133,28 @@ bool tryPatcherStateFromJson(const nlohmann::json& json, PatcherState& out) noex
     }
 }
 
-bool tryPatcherStateFromJsonText(std::string_view text, PatcherState& out) noexcept
+json parseStateJsonText(std::string_view text) noexcept
 {
     try {
-        const json parsed = json::parse(text.begin(), text.end(), nullptr, false);
-        if (parsed.is_discarded())
-            return false;
-        return tryPatcherStateFromJson(parsed, out);
+        // Depth 0 is the state itself; its sub-states nest kMaxStateDepth deep at most, and a
+        // list or value inside the deepest one is one more.
+        const json::parser_callback_t refuseDeepNesting = [](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxStateDepth + 1)
+                throw std::length_error("state nested too deeply");
+            return true;
+        };
+        return json::parse(text.begin(), text.end(), refuseDeepNesting, false);
     } catch (const std::exception&) {
-        return false;
+        return json(json::value_t::discarded);
     }
+}
+
+bool tryPatcherStateFromJsonText(std::string_view text, PatcherState& out) noexcept
+{
+    const json parsed = parseStateJsonText(text);
+    if (parsed.is_discarded())
+        return false;
+    return tryPatcherStateFromJson(parsed, out);
 }
 
 std::string patcherStateToJsonText(const PatcherState& state) noexcept

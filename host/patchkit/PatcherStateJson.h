@@ -30,6 +30,10 @@ SharedPatcherState patcherStateFromJson(const nlohmann::json& json);
 bool tryPatcherStateFromJson(const nlohmann::json& json, PatcherState& out) noexcept;
 bool tryPatcherStateFromJsonText(std::string_view text, PatcherState& out) noexcept;
 
+// Parses untrusted JSON text, refusing nesting deeper than the state allows while it reads
+// (so a text of a million '[' is refused at the first too deep one); a discarded value on failure.
+nlohmann::json parseStateJsonText(std::string_view text) noexcept;
+
 // Compact JSON text of a state; empty text when the tree cannot be written.
 std::string patcherStateToJsonText(const PatcherState& state) noexcept;
 

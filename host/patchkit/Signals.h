@@ -42,15 +42,16 @@ inline double* resizeSignal(double* s, Index oldLength, Index newLength)
     return grown;
 }
 
-// Smallest power of two >= x; 0 stays 0.
+// Smallest power of two >= x; 0 stays 0, and so does an x above 2^63, which no 64-bit power reaches.
 inline uint64_t nextPowerOfTwo(uint64_t x) noexcept
 {
-    if (x == 0)
+    constexpr uint64_t highest = uint64_t(1) << 63;
+    if (x == 0 || x > highest)
         return 0;
-    uint64_t p = 1;
-    while (p < x)
-        p <<= 1;
-    return p;
+    uint64_t p = x - 1;
+    for (unsigned shift = 1; shift < 64; shift <<= 1)
+        p |= p >> shift;
+    return p + 1;
 }
 
 inline double clockSeed() noexcept { return static_cast<double>(std::clock()); }
@@ -61,9 +62,15 @@ struct BufferSizeRequest {
     uint64_t bufferSize = 0; // a power of two
     uint64_t reserved = 0;
 };
+// A count that is negative or not a number asks for nothing; one beyond 64 bits for the most there is.
 inline BufferSizeRequest makeBufferSizeRequest(double sampleCount, uint64_t bufferSize) noexcept
 {
-    return {static_cast<uint64_t>(sampleCount), bufferSize, 0};
+    uint64_t count = 0;
+    if (sampleCount >= 18446744073709551616.0)
+        count = UINT64_MAX;
+    else if (sampleCount >= 1.0)
+        count = static_cast<uint64_t>(sampleCount);
+    return {count, bufferSize, 0};
 }
 
 struct RandomState {

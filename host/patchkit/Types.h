@@ -18,6 +18,9 @@ using UInt = uint64_t;
 using SampleIndex = uint64_t;
 using SampleValue = double;
 using SampleRate = double;
+// The rates an audio interface runs, from telephony to eight times 96 kHz; the engine refuses any other.
+constexpr SampleRate kLowestSampleRate = 8000.0;
+constexpr SampleRate kHighestSampleRate = 768000.0;
 using Signal = double*;
 using ConstSignal = const double*;
 using ConstSampleArray = const SampleValue* const*;

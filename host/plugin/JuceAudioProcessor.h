@@ -105,15 +105,15 @@ public:
 
     // Compact JSON of the patcher state, UTF-8, followed by exactly one NUL.
     void getStateInformation(juce::MemoryBlock& block) override;
-    // A malformed, empty or unterminated blob leaves the running state unchanged.
+    // Read up to the first NUL or the size. A malformed or empty blob leaves the running state unchanged.
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     // --- TarvelClap::CheckedStateLoad --------------------------------------
     // Main thread. CLAP wrapper: call this instead of setStateInformation to
     // learn the outcome. True: the state was applied (at once, or with the next
-    // block when one is running). False: the blob was refused (empty, no NUL,
-    // not a JSON object, too deep, a parameter entry of the wrong type) and the
-    // running state is exactly as it was; report the failed load to the host.
+    // block while the host processes). False: the blob was refused (empty, over
+    // a megabyte, not a JSON object, too deep, a parameter entry of the wrong
+    // type) and the running state is exactly as it was; report the failed load.
     bool setStateInformationChecked(const void* data, int sizeInBytes) override;
     bool loadStateFromBlob(const void* data, std::size_t size);
 

@@ -3,6 +3,7 @@
 #include "PatcherTestSupport.h"
 
 #include "host/patchkit/PatcherState.h"
+#include "host/patchkit/PatcherStateJson.h"
 #include "tests/support/TestEngine.h"
 
 #include <cmath>
@@ -21,6 +22,30 @@ TEST(PatcherLifecycle, ChildrenExistInMemberOrder)
     for (const char* name : names)
         EXPECT_NE(sps->findSubState(name), nullptr) << name;
     EXPECT_EQ(h.patcher().parameterCount(), 21u);
+}
+
+TEST(PatcherLifecycle, TagNamesOfTheTopLevelAreNeverNull)
+{
+    PatcherHarness h;
+    EXPECT_STREQ(h.patcher().tagName(tagHash("valout")), "valout");
+    EXPECT_STREQ(h.patcher().tagName(tagHash("p_obj-11/number_obj-10")), "p_obj-11/number_obj-10");
+    ASSERT_NE(h.patcher().tagName(tagHash("no object is called this")), nullptr);
+    EXPECT_STREQ(h.patcher().tagName(tagHash("no object is called this")), "");
+    EXPECT_STREQ(h.patcher().tagName(0), "");
+}
+
+TEST(PatcherLifecycle, ASaveFromParameterValuesIsTheSaveOfThePatcher)
+{
+    PatcherHarness h;
+    PatcherState direct, fromValues;
+    h.patcher().getState(direct);
+    std::vector<ParameterValue> values;
+    for (Index i = 0; i < h.patcher().parameterCount(); ++i)
+        values.push_back(h.patcher().parameterValue(i));
+    ASSERT_TRUE(h.patcher().stateOfParameterValues(values.data(), values.size(), fromValues));
+    EXPECT_EQ(patcherStateToJsonText(fromValues), patcherStateToJsonText(direct));
+    PatcherState tooFew;
+    EXPECT_FALSE(h.patcher().stateOfParameterValues(values.data(), 20, tooFew));
 }
 
 TEST(PatcherLifecycle, StartUpSendsEveryParameterWithGlobalModeLast)

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <cmath>
 #include <string>
+#include <vector>
 #include <vector>
 
 using namespace Patchkit;
@@ -65,12 +67,87 @@ TEST(Lists, GrowthPopSegmentAndBoundedRead)
     EXPECT_EQ(copy.size(), 9u);
 }
 
+TEST(Lists, SortedWithTheirCompanionList)
+{
+    const auto values = [](const list& l) {
+        std::vector<double> v;
+        for (UInt i = 0; i < l.size(); ++i)
+            v.push_back(l.data()[i]);
+        return v;
+    };
+    struct Row {
+        const char* name;
+        list keys, companion;
+        Int first, last;
+        std::vector<double> sortedKeys, movedCompanion;
+    };
+    const Row rows[] = {
+        {"shuffled", {3, 1, 2}, {30, 10, 20}, 0, 2, {1, 2, 3}, {10, 20, 30}},
+        {"equal keys", {2, 1, 2, 1}, {0, 1, 2, 3}, 0, 3, {1, 1, 2, 2}, {3, 1, 0, 2}},
+        {"already in order", {1, 2, 3, 4}, {4, 3, 2, 1}, 0, 3, {1, 2, 3, 4}, {4, 3, 2, 1}},
+        {"reversed", {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5}, 0, 4, {1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}},
+        {"part of the list", {9, 3, 2, 1, 0}, {0, 1, 2, 3, 4}, 1, 3, {9, 1, 2, 3, 0}, {0, 3, 2, 1, 4}},
+        {"one element", {2, 1}, {0, 1}, 1, 1, {2, 1}, {0, 1}},
+        {"empty range", {2, 1}, {0, 1}, 1, 0, {2, 1}, {0, 1}},
+        {"empty lists", {}, {}, 0, -1, {}, {}},
+        // A companion shorter than the keys: its missing places read as 0 and take nothing.
+        {"short companion", {3, 1, 2}, {30}, 0, 2, {1, 2, 3}, {0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        list keys = row.keys, companion = row.companion;
+        sortListsByKey(keys, companion, row.first, row.last);
+        EXPECT_EQ(values(keys), row.sortedKeys);
+        EXPECT_EQ(values(companion), row.movedCompanion);
+    }
+    // A sorted list (the worst case of this pivot rule) keeps the recursion shallow.
+    list many, along;
+    for (int i = 0; i < 3000; ++i) {
+        many.push(i);
+        along.push(-i);
+    }
+    sortListsByKey(many, along, 0, 2999);
+    EXPECT_EQ(many[2999], 2999);
+    EXPECT_EQ(along[2999], -2999);
+}
+
+TEST(Lists, TheDefaultPitchListAndTheSixValueList)
+{
+    const list pitch = defaultPitchList();
+    ASSERT_EQ(pitch.size(), 25u);
+    EXPECT_EQ(pitch.data()[0], 12);
+    EXPECT_EQ(pitch.data()[1], 100);
+    EXPECT_EQ(pitch.data()[21], 1100);
+    EXPECT_EQ(pitch.data()[22], 0);
+    EXPECT_EQ(pitch.data()[23], 2);
+    EXPECT_EQ(pitch.data()[24], 1);
+    for (UInt step = 1; step <= 11; ++step) {
+        EXPECT_EQ(pitch.data()[2 * step - 1], 100.0 * static_cast<double>(step));
+        EXPECT_EQ(pitch.data()[2 * step], 0.0);
+    }
+    const list six = makeSixValueList(1, -2, 3.5, 0, 1e300, -0.0);
+    ASSERT_EQ(six.size(), 6u);
+    EXPECT_EQ(six.allocated(), 8u);
+    EXPECT_EQ(six.data()[4], 1e300);
+    EXPECT_TRUE(std::signbit(six.data()[5]));
+}
+
 TEST(Signals, PowerOfTwoAndResize)
 {
     EXPECT_EQ(nextPowerOfTwo(1000), 1024u);
     EXPECT_EQ(nextPowerOfTwo(1024), 1024u);
     EXPECT_EQ(nextPowerOfTwo(1), 1u);
     EXPECT_EQ(nextPowerOfTwo(0), 0u);
+    EXPECT_EQ(nextPowerOfTwo(3), 4u);
+    EXPECT_EQ(nextPowerOfTwo((uint64_t(1) << 62) + 1), uint64_t(1) << 63);
+    EXPECT_EQ(nextPowerOfTwo(uint64_t(1) << 63), uint64_t(1) << 63);
+    // No 64-bit power of two lies above 2^63: nothing, at once.
+    EXPECT_EQ(nextPowerOfTwo((uint64_t(1) << 63) + 1), 0u);
+    EXPECT_EQ(nextPowerOfTwo(UINT64_MAX), 0u);
+    EXPECT_EQ(makeBufferSizeRequest(-5.0, 8).sampleCount, 0u);
+    EXPECT_EQ(makeBufferSizeRequest(std::nan(""), 8).sampleCount, 0u);
+    EXPECT_EQ(makeBufferSizeRequest(1e30, 8).sampleCount, UINT64_MAX);
+    EXPECT_EQ(makeBufferSizeRequest(4800.7, 8192).sampleCount, 4800u);
     double* s = resizeSignal(nullptr, 0, 4);
     s[0] = 5;
     s = resizeSignal(s, 4, 8);

@@ -196,10 +196,14 @@ TEST(PatcherStateJson, HostileInputFailsAndLeavesTheTargetUnchanged)
 
 TEST(PatcherStateJson, LargeButSaneInputIsRead)
 {
-    // Arrays led by arrays are skipped however deep they go.
-    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    // Arrays led by arrays are skipped, as deep as a state may nest; deeper text is refused as
+    // it is read (a megabyte of '[' costs no more than the first 66).
+    const std::string deep = std::string(60, '[') + std::string(60, ']');
     PatcherState skipped;
     ASSERT_TRUE(tryPatcherStateFromJsonText("{\"a\":" + deep + ",\"b\":1}", skipped));
+    EXPECT_EQ(skipped.size(), 1u);
+    EXPECT_FALSE(tryPatcherStateFromJsonText("{\"a\":" + std::string(1 << 20, '['), skipped));
+    EXPECT_FALSE(tryPatcherStateFromJsonText("{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", skipped));
     EXPECT_EQ(skipped.size(), 1u);
 
     std::string numbers = "{\"l\":[";

@@ -375,6 +375,28 @@ TEST_F(DawSession, EveryValueOfEveryParameterShowsATextThatReadsBackToIt)
         EXPECT_NEAR(plugin.textToValue(intensity, a.text).value_or(-1), a.value, 1e-6) << "'" << a.text << "'";
 }
 
+TEST_F(DawSession, RatesNoAudioInterfaceRunsAreRefused)
+{
+    auto loaded = fresh();
+    ASSERT_NE(loaded.instance, nullptr);
+    auto& plugin = *loaded.instance;
+    for (double rate : {1e19, 1e-5, 0.1, 10.0, 7999.0, 768001.0, 1e300}) {
+        SCOPED_TRACE(rate);
+        EXPECT_FALSE(plugin.activate(rate, 1, 256));
+    }
+    // The ends of the range work.
+    for (double rate : {8000.0, 768000.0}) {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(plugin.activate(rate, 1, 256));
+        ASSERT_TRUE(plugin.startProcessing());
+        PluginTests::StereoBlock in(256, 0.25f), out(256);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(plugin.process(in.channels(), 2, out.channels(), 2, 256), CLAP_PROCESS_CONTINUE);
+        plugin.stopProcessing();
+        plugin.deactivate();
+    }
+}
+
 TEST_F(DawSession, ActivationAtTheUsualRatesAndBlockSizes)
 {
     auto loaded = fresh();

@@ -340,8 +340,8 @@ TEST_F(TarvelPlugin, HostileStateBlobsFailCleanlyAndChangeNothing)
         {"only a NUL", {0}},
         {"garbage", {0x13, 0x37, 0xff, 0xfe, 0x00, 0x80}},
         {"truncated JSON", bytes(goodText.substr(0, goodText.size() / 2))},
-        {"no terminating NUL", bytes(goodText, false)},
         {"deep nesting", bytes(std::string(20000, '[') + std::string(20000, ']'))},
+        {"over a megabyte", bytes("{\"pad\":\"" + std::string(1 << 20, ' ') + "\"}")},
         {"not an object", bytes("[1,2,3]")},
     };
     for (const auto& c : cases) {
@@ -349,6 +349,10 @@ TEST_F(TarvelPlugin, HostileStateBlobsFailCleanlyAndChangeNothing)
         block();
         EXPECT_EQ(allValues(), before) << c.label;
     }
+    // A host that drops the terminating NUL still gets its state back: the text is read to its size.
+    EXPECT_TRUE(plugin().loadState(bytes(goodText, false)));
+    block();
+    EXPECT_EQ(allValues(), before);
 
     // Valid JSON with odd contents must not crash; whatever it is, the plug-in keeps running.
     const char* const odd[] = {

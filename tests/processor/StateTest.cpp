@@ -99,7 +99,6 @@ TEST_F(StateFixture, HostileBlobsFailAndChangeNothing)
         { "only a NUL", std::string(1, '\0') },
         { "garbage", withNul("not json at all") },
         { "truncated", withNul(before.substr(0, before.size() / 2)) },
-        { "without NUL", before.substr(0, before.size() - 1) },
         { "an array", withNul("[1,2,3]") },
         { "a string", withNul("\"Tarvel\"") },
         { "null", withNul("null") },
@@ -114,6 +113,7 @@ TEST_F(StateFixture, HostileBlobsFailAndChangeNothing)
         { "invalid UTF-8", withNul("{\"In\xff\xfe\":{\"value\":1}}") },
         { "deep arrays", deepArrays },
         { "deep objects", withNul(deepObjects) },
+        { "over a megabyte", withNul(R"({"Intensity":{"value":1},"pad":")" + std::string(1 << 20, 'x') + "\"}") },
         { "valid then trailing garbage", withNul(R"({"Intensity":{"value":1}} trailing)") },
     };
     for (const auto& row : rows) {
@@ -140,6 +140,8 @@ TEST_F(StateFixture, AcceptedOddButHarmlessBlobs)
         { "an empty sub-state", withNul(R"({"Intensity":{}})"), 12 },
         { "huge but finite, clamped", withNul(R"({"Intensity":{"value":1e308}})"), 100 },
         { "bytes after the NUL", withNul(R"({"Intensity":{"value":7}})") + "junk", 7 },
+        { "without a NUL, read to its size", R"({"Intensity":{"value":9}})", 9 },
+        { "null, boolean and array entries skipped", withNul(R"({"Intensity":{"value":13},"Speed":null,"Dwell":true,"Volume":[1,2]})"), 13 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -147,6 +149,11 @@ TEST_F(StateFixture, AcceptedOddButHarmlessBlobs)
         runBlock(*p);
         EXPECT_EQ(p->getCoreObject().engine().patcher().parameterValue(Patchkit::Param::Intensity), row.intensity);
     }
+    // An entry that is null leaves its parameter alone and the rest of the state loads.
+    EXPECT_TRUE(load(*p, withNul(R"({"Speed":{"value":11},"Intensity":null})")));
+    runBlock(*p);
+    EXPECT_EQ(p->getCoreObject().engine().patcher().parameterValue(Patchkit::Param::Speed), 11);
+    EXPECT_EQ(p->getCoreObject().engine().patcher().parameterValue(Patchkit::Param::Intensity), 13);
 }
 
 TEST_F(StateFixture, FuzzedBlobsNeverCrashAndFailCleanly)
