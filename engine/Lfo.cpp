@@ -1,4 +1,5 @@
 #include "Lfo.h"
+#include "LfoPhase.h"
 
 #include "stages/blocks/VectorMath.h"
 
@@ -57,18 +58,6 @@ constexpr double tapMultipliers[5] = {0.5, 1.0, 2.0, 3.0, 4.0};
 // Beat-position differences up to this size are glided out; larger ones jump.
 constexpr double beatGlideLimit = 1.0 / 32.0;
 constexpr double beatGlideMs = 20.0;
-
-// One step of a phase accumulator: wrap into 0..1, output, advance.
-inline double stepPhase(double& p, double increment) noexcept
-{
-    if (p < 0.0)
-        p += 1.0;
-    else if (p > 1.0)
-        p -= 1.0;
-    const double out = p;
-    p += increment;
-    return out;
-}
 
 inline double fractionalPart(double x) noexcept { return x - std::trunc(x); }
 
@@ -433,9 +422,7 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     heldSpeed.reset();
     samplerCounter += n;
 
-    // 1, 4. Free, tap and synced phases, side by side in one loop: each is a
-    // chain of additions, and run together they overlap. The synced rate
-    // follows the tempo per sample.
+    // 1, 4. Free, tap and synced phases; the synced rate follows the tempo per sample.
     const bool steadyTempo = heldTempo.isConstant();
     const double tempoNow = heldTempo.heldValue();
     const bool running = transportRunning();
@@ -445,23 +432,27 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     const double freeIncrement = freeRateHz * invSampleRate;
     const double tapIncrement = tapBaseHz * tapMultiplier * invSampleRate;
     const double syncedScale = cyclesPerBeat * invSampleRate / 60.0;
-    auto runPhases = [&](auto tempoPerSample) {
-        constexpr bool PerSample = decltype(tempoPerSample)::value;
-        const double syncedIncrement = tempoNow * syncedScale;
-        double freeNow = freePhase, tapNow = tapPhase, syncedNow = syncedPhase;
-        for (Index i = 0; i < n; ++i) {
-            l0[i] = stepPhase(freeNow, freeIncrement);
-            l2[i] = stepPhase(tapNow, tapIncrement);
-            l3[i] = stepPhase(syncedNow, PerSample ? l5[i] * syncedScale : syncedIncrement);
-        }
-        freePhase = freeNow;
-        tapPhase = tapNow;
-        syncedPhase = syncedNow;
+    // The phase the waveform follows is listed sample by sample; the others
+    // move on in one go (to the same bits).
+    auto listPhase = [n](double& phase, double increment, double* out) {
+        for (Index i = 0; i < n; ++i)
+            out[i] = stepPhase(phase, increment);
     };
-    if (steadyTempo)
-        runPhases(std::false_type{});
+    if (source == Source::Free)
+        listPhase(freePhase, freeIncrement, l0);
     else
-        runPhases(std::true_type{});
+        advancePhase(freePhase, freeIncrement, n);
+    if (source == Source::Tap)
+        listPhase(tapPhase, tapIncrement, l2);
+    else
+        advancePhase(tapPhase, tapIncrement, n);
+    if (steadyTempo && source == Source::Synced)
+        listPhase(syncedPhase, tempoNow * syncedScale, l3);
+    else if (steadyTempo)
+        advancePhase(syncedPhase, tempoNow * syncedScale, n);
+    else
+        for (Index i = 0; i < n; ++i)
+            l3[i] = stepPhase(syncedPhase, l5[i] * syncedScale);
 
     // 5. Beat-locked phase: it moves only while the transport runs.
     if (running)

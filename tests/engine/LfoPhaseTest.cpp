@@ -1,0 +1,68 @@
+// A phase nobody reads moves on in one go to the very bits that step-by-step
+// accumulation gives: random phases and increments of every size, the
+// awkward ones (0, 1, just past 1, negative, subnormal) and long runs.
+#include "engine/LfoPhase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+uint64_t bitsOf(double v)
+{
+    uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+double stepped(double p, double increment, Patchkit::Index n)
+{
+    for (Patchkit::Index i = 0; i < n; ++i)
+        Tarvel::stepPhase(p, increment);
+    return p;
+}
+
+TEST(LfoPhase, AdvancingGivesTheBitsOfStepByStepAccumulation)
+{
+    std::mt19937_64 random(2026);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-40, -2);
+    std::uniform_int_distribution<Patchkit::Index> length(0, 3000);
+    std::vector<double> phases = {0.0, 1.0, 1.0 + 1e-9, 0.5, std::nextafter(1.0, 0.0), -0.25, -1e-300, 5e-324,
+                                  0x1p-1000, 1e-18, 0.999999};
+    std::vector<double> increments = {0.0, 1e-300, 5e-324, 0x1p-900, 0x1p-60, 2.0833333333333333e-05, 1e-4, 0.1249, 0.3,
+                                      -1e-4, 1.0 / 48000.0, 6.12 / 44100.0};
+    for (int k = 0; k < 400; ++k) {
+        phases.push_back(unit(random));
+        increments.push_back(unit(random) * std::ldexp(1.0, exponent(random)));
+    }
+    int checked = 0;
+    for (const double p0 : phases)
+        for (size_t j = 0; j < increments.size(); j += 1 + (checked % 7)) {
+            const double increment = increments[j];
+            const Patchkit::Index n = length(random);
+            double advanced = p0;
+            Tarvel::advancePhase(advanced, increment, n);
+            ASSERT_EQ(bitsOf(advanced), bitsOf(stepped(p0, increment, n)))
+                << "p " << p0 << ", increment " << increment << ", " << n << " steps";
+            ++checked;
+        }
+    // Long runs: many cycles, every binade crossed again and again.
+    for (const double increment : {3.4 / 48000.0, 0.91 / 96000.0, 133.0 / 60.0 / 44100.0}) {
+        double advanced = 0.0, reference = 0.0;
+        for (int block = 0; block < 2000; ++block) {
+            const Patchkit::Index n = 1 + static_cast<Patchkit::Index>(block * 37 % 512);
+            Tarvel::advancePhase(advanced, increment, n);
+            reference = stepped(reference, increment, n);
+            ASSERT_EQ(bitsOf(advanced), bitsOf(reference)) << "increment " << increment << ", block " << block;
+        }
+    }
+}
+
+} // namespace
