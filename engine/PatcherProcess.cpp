@@ -309,4 +309,21 @@ void patchmatic::muteReverbTails()
     }
 }
 
+// --- remembered audio ------------------------------------------------------------------------
+
+void patchmatic::onClearAudio() noexcept
+{
+    for (SignalBuffer* line : {&leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn,
+                               &rightTremoloReturn, &rightReverbReturn})
+        std::fill(line->data(), line->data() + line->length(), 0.0);
+}
+
+double patchmatic::tailSeconds() const
+{
+    if (reverb[0]->isMuted != 0 && reverb[1]->isMuted != 0)
+        return 0.0; // muted reverbs neither sound nor ring
+    const double dwellTail = std::max(reverb[0]->reverbCore().tailSeconds(), reverb[1]->reverbCore().tailSeconds());
+    return std::min(dwellTail, tailMuteDelayMs / 1000.0);
+}
+
 } // namespace Patchkit

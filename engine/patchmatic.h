@@ -96,6 +96,10 @@ public:
     // The LFO's tap measurement: runs the Tap Tempo setter at the tap's time.
     void setTapTempoFromTap(double bpm, MillisecondTime time) override;
 
+    // The reverbs' tail at their Dwell while either can sound (at most until a
+    // tail left ringing is muted), else 0.
+    double tailSeconds() const override;
+
     // Read-outs for tests and tools.
     const Tarvel::StageMuteFlags& stageMuteFlags() const noexcept { return muteFlags; }
     bool rightRoutingMuted() const noexcept { return routing[1] != nullptr && routing[1]->isMuted != 0; }
@@ -113,6 +117,8 @@ protected:
     Index ownParameterCount() const override { return Param::Count; }
     const char* ownTagName(MessageTag tag) const override;
     void onPrepare(bool changed) override;
+    // What the routing stages carry to the stages' next block.
+    void onClearAudio() noexcept override;
     void onNumber(MessageTag tag, ObjectId object, ParameterValue value) override;
     void onBang(MessageTag tag, ObjectId object) override;
     void onClock(ClockId id, bool hasValue, ParameterValue value) override;

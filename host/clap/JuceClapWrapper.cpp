@@ -141,6 +141,7 @@ bool JuceClapWrapper::init()
     if (hostTrackInfo == nullptr)
         hostTrackInfo = hostExtension<clap_host_track_info_t>(CLAP_EXT_TRACK_INFO_COMPAT);
     hostLog = hostExtension<clap_host_log_t>(CLAP_EXT_LOG);
+    hostTail = hostExtension<clap_host_tail_t>(CLAP_EXT_TAIL);
 
     try {
         messageThread = std::make_unique<JuceMessageThread>();
@@ -203,6 +204,7 @@ bool JuceClapWrapper::activate(double rate, uint32_t, uint32_t maxFramesCount)
     if (latency != reportedLatency && hostLatency != nullptr && hostLatency->changed != nullptr)
         hostLatency->changed(clapHost);
     reportedLatency = latency;
+    reportedTail = tailSamples();
     return true;
 }
 
@@ -272,6 +274,13 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
     if (p->audio_outputs_count > 0 && p->audio_outputs != nullptr && outputPortActive)
         p->audio_outputs->constant_mask = 0;
     bridge->pushQueuedEvents(p->out_events);
+    // The tail follows the settings the block applied (Dwell, the reverb's footswitch).
+    const uint32_t tail = tailSamples();
+    if (tail != reportedTail) {
+        reportedTail = tail;
+        if (hostTail != nullptr && hostTail->changed != nullptr)
+            hostTail->changed(clapHost);
+    }
     return CLAP_PROCESS_CONTINUE;
 }
 

@@ -97,6 +97,7 @@ private:
     const clap_host_timer_support_t* hostTimers = nullptr;
     const clap_host_track_info_t* hostTrackInfo = nullptr;
     const clap_host_log_t* hostLog = nullptr;
+    const clap_host_tail_t* hostTail = nullptr;
 
     std::unique_ptr<JuceMessageThread> messageThread;
     std::unique_ptr<juce::AudioProcessor> audioProcessor;
@@ -118,6 +119,7 @@ private:
     clap_id timerId = CLAP_INVALID_ID;
     std::unique_ptr<MainThreadTicker> ticker; // only when the host has no timer-support
     uint32_t reportedLatency = 0;             // main thread: what the host was last told
+    uint32_t reportedTail = 0;                // audio thread after activate: the tail the host last heard of
 
     // Work for the main thread, set from any thread.
     std::atomic<bool> latencyChanged{false};

@@ -55,6 +55,10 @@ public:
     {
         core->process(inputs, numInputs, outputs, numOutputs, frames, midiIn, midiOut);
     }
+    // Any thread: past audio is forgotten before the next block; settings stay.
+    void requestAudioReset() noexcept { core->requestAudioReset(); }
+    // Any thread: the tail in seconds, as the last block left it.
+    double tailSeconds() const noexcept { return core->tailSeconds(); }
     // Audio thread, outside any block: the host starts or stops processing.
     void startProcessing() noexcept { core->startProcessing(); }
     void stopProcessing() noexcept { core->stopProcessing(); }

@@ -618,6 +618,8 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
         return false;
     }
     blocksStarted.fetch_add(1, std::memory_order_acq_rel);
+    if (audioResetPending.exchange(false, std::memory_order_acq_rel))
+        installed->clearAudioState();
     drainServiceNotifications();
     takeInboundEvents(false);
     return true;
@@ -626,6 +628,7 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
 void Engine::endProcess(bool ownRun) noexcept
 {
     publishSnapshot();
+    publishedTail.store(installed->tailSeconds(), std::memory_order_release);
     blocksDone.fetch_add(1, std::memory_order_acq_rel);
     release();
     if (ownRun)

@@ -91,6 +91,12 @@ public:
     // state while a patcher is being installed.
     SharedPatcherState getState();
 
+    // Any thread: the patcher forgets its past audio before the next block runs
+    // (PatcherInterface::clearAudioState); its settings stay.
+    void requestAudioReset() noexcept { audioResetPending.store(true, std::memory_order_release); }
+    // Any thread: the patcher's tail in seconds, as the last block left it.
+    double tailSeconds() const noexcept { return publishedTail.load(std::memory_order_acquire); }
+
     // Audio thread, outside any block: the host starts or stops calling process.
     void startProcessing() noexcept;
     void stopProcessing() noexcept;
@@ -130,6 +136,9 @@ private:
         std::shared_ptr<ParameterInterfaceBase> impl;
         uint32_t removedAt = 0; // interface version at which it left its slot; 0 while registered
     };
+
+    std::atomic<bool> audioResetPending{false};
+    std::atomic<double> publishedTail{0.0};
 
     bool tryAcquire(Holder who) noexcept;
     bool acquireWaiting(Holder who, double timeoutSeconds, bool ignoreInstallLock);

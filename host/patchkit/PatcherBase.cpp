@@ -53,6 +53,13 @@ void PatcherBase::prepare(SampleRate rate, Index maxBlock, bool force)
         child->prepare(rate, maxBlock, force);
 }
 
+void PatcherBase::clearAudioState()
+{
+    onClearAudio();
+    for (auto& child : children)
+        child->clearAudioState();
+}
+
 Index PatcherBase::childParameterCount() const { return childParameters; }
 
 namespace {

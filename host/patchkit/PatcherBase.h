@@ -54,6 +54,8 @@ public:
 
     // --- patcher interface ------------------------------------------------
     void prepare(SampleRate rate, Index maxBlock, bool force) override;
+    // Own audio state first (onClearAudio), then the children's.
+    void clearAudioState() override;
     SampleRate sampleRate() const override { return sr; }
     Index maxBlockSize() const override { return maxBlockFrames; }
 
@@ -120,6 +122,8 @@ protected:
     virtual const char* ownTagName(MessageTag) const { return nullptr; }
     // Recompute rate-dependent coefficients (prepare's third step).
     virtual void onPrepare(bool /*changed*/) {}
+    // Zero what this object keeps of past audio (through its blocks' reset functions).
+    virtual void onClearAudio() noexcept {}
     virtual void onTempo(double) {}
     virtual void onTransport(int) {}
     virtual void onBeatTime(double) {}

@@ -145,6 +145,12 @@ class ProcessInterface : public BaseInterface {
 public:
     virtual void prepare(SampleRate sampleRate, Index maxBlockSize, bool force) = 0;
     virtual void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames) = 0;
+    // Engine thread, between blocks: forgets the past audio (delay lines, filters,
+    // signals carried to the next block), so that silence in gives silence out at
+    // once. Parameters, coefficients and oscillator phases stay.
+    virtual void clearAudioState() {}
+    // Engine thread: how long the output can go on after the input falls silent, in seconds.
+    virtual double tailSeconds() const { return 0.0; }
 };
 
 // The rest of the patcher operations.

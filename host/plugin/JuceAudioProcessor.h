@@ -86,13 +86,16 @@ public:
     DataFileWorker& getDataFileWorker() noexcept { return worker; }
 
     // --- juce::AudioProcessor ------------------------------------------------
-    double getTailLengthSeconds() const override { return 0.0; }
+    // Any thread: the patcher's tail (its reverb at the current Dwell) as the last block left it.
+    double getTailLengthSeconds() const override { return coreObject.tailSeconds(); }
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override { return false; }
     bool isBusesLayoutSupported(const BusesLayout&) const override { return true; }
     void prepareToPlay(double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
+    // Past audio is forgotten before the next block (also after prepareToPlay); settings stay.
+    void reset() override { coreObject.requestAudioReset(); }
     // Audio thread. No allocation in steady state.
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;

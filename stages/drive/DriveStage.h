@@ -94,6 +94,11 @@ public:
 
 protected:
     void onPrepare(bool changed) override;
+    void onClearAudio() noexcept override
+    {
+        alignment.reset();
+        dcBlocker.reset();
+    }
     const char* ownTagName(Patchkit::MessageTag tag) const override;
     void onNumber(Patchkit::MessageTag tag, Patchkit::ObjectId object, Patchkit::ParameterValue value) override;
     void onList(Patchkit::MessageTag tag, Patchkit::ObjectId object, const Patchkit::list& payload) override;

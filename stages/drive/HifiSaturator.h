@@ -58,6 +58,11 @@ public:
 
 protected:
     void onPrepare(bool changed) override;
+    void onClearAudio() noexcept override
+    {
+        for (DelayLine& history : histories)
+            history.reset();
+    }
 
 private:
     void setUpHistories();

@@ -28,6 +28,11 @@ public:
 
 protected:
     void onPrepare(bool changed) override;
+    void onClearAudio() noexcept override
+    {
+        clearHistory();
+        onPrepare(true); // the DC blocker
+    }
 
 private:
     // The last three values of a sequence, newest first.

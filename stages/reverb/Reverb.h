@@ -83,6 +83,7 @@ public:
 
 protected:
     void onPrepare(bool changed) override;
+    void onClearAudio() noexcept override { clearTail(); }
     const char* ownTagName(Patchkit::MessageTag tag) const override;
     void onBang(Patchkit::MessageTag tag, Patchkit::ObjectId object) override;
     void onClock(Patchkit::ClockId id, bool hasValue, Patchkit::ParameterValue value) override;

@@ -43,6 +43,9 @@ public:
     // feedback glides to it, the whole range in feedbackGlideMs (at once on the first block).
     void setDecay(double amount) noexcept;
     double decayAmount() const noexcept { return decay; }
+    // Seconds for the tail of full-scale input to fall below -90 dBFS at the
+    // current decay amount, with the reverb level and the volume at full.
+    double tailSeconds() const noexcept;
     // Feedback gain h of the two fixed lines for the current decay amount.
     double feedbackGain() const noexcept { return feedbackTarget; }
 

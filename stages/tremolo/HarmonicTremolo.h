@@ -31,6 +31,11 @@ public:
 
 protected:
     void onPrepare(bool changed) override;
+    void onClearAudio() noexcept override
+    {
+        highSplit.reset();
+        lowSplit.reset();
+    }
 
 private:
     OnePoleLowPass highSplit{600.0};

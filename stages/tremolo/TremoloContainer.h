@@ -67,6 +67,12 @@ public:
 
 protected:
     void onPrepare(bool changed) override;
+    void onClearAudio() noexcept override
+    {
+        noise.reset();
+        topCut.reset();
+        lowCut.reset();
+    }
 
 private:
     void performRamp(RampGenerator& ramp, double* out, Patchkit::Index n);
