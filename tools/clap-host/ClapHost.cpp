@@ -358,6 +358,17 @@ struct HostCallbacks {
         return true;
     }
 
+    // A timer or fd the plug-in gives back; false when it was not registered.
+    template <typename T> static bool removeRegistration(ClapInstance& self, std::vector<T>& list, T value)
+    {
+        std::lock_guard<std::mutex> lock(self.timerLock);
+        auto it = std::find(list.begin(), list.end(), value);
+        if (it == list.end())
+            return false;
+        list.erase(it);
+        return true;
+    }
+
     static bool registerTimer(const clap_host_t* h, uint32_t, clap_id* id)
     {
         auto& self = mainThreadCall(h, "timer-support.register_timer");
@@ -371,12 +382,7 @@ struct HostCallbacks {
     static bool unregisterTimer(const clap_host_t* h, clap_id id)
     {
         auto& self = mainThreadCall(h, "timer-support.unregister_timer");
-        std::lock_guard<std::mutex> lock(self.timerLock);
-        auto it = std::find(self.timerIds.begin(), self.timerIds.end(), id);
-        if (it == self.timerIds.end())
-            return false;
-        self.timerIds.erase(it);
-        return true;
+        return removeRegistration(self, self.timerIds, id);
     }
 
     static bool registerFd(const clap_host_t* h, int fd, clap_posix_fd_flags_t)
@@ -399,12 +405,7 @@ struct HostCallbacks {
     static bool unregisterFd(const clap_host_t* h, int fd)
     {
         auto& self = mainThreadCall(h, "posix-fd-support.unregister_fd");
-        std::lock_guard<std::mutex> lock(self.timerLock);
-        auto it = std::find(self.fdList.begin(), self.fdList.end(), fd);
-        if (it == self.fdList.end())
-            return false;
-        self.fdList.erase(it);
-        return true;
+        return removeRegistration(self, self.fdList, fd);
     }
 
     static bool trackInfoGet(const clap_host_t* h, clap_track_info_t* info)
