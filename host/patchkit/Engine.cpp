@@ -225,6 +225,7 @@ bool Engine::prepare(SampleRate sampleRate, Index maxBlockSize, bool force)
     restartClock();
     reserveEvents(kScheduleCapacity);
     installed->prepare(sampleRate, maxBlockSize, force);
+    publishedTail.store(installed->tailSeconds(), std::memory_order_release); // for a host asking before a block
     sizeConversionBuffers(maxBlockSize);
     publishSnapshot();
     release();

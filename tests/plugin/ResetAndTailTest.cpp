@@ -116,6 +116,7 @@ TEST_F(RememberedAudio, ANewActivationStartsFromSilence)
         plugin().stopProcessing();
         plugin().deactivate();
         ASSERT_TRUE(plugin().activate(a.rate, 1, a.maxFrames));
+        EXPECT_GT(tail(), 0u) << "known before the first block";
         ASSERT_TRUE(plugin().startProcessing());
         EXPECT_EQ(playSilence(20, std::min<uint32_t>(a.maxFrames, frames)), 0.0f) << "the first blocks replay old audio";
         EXPECT_EQ(allValues(), values);
@@ -125,7 +126,7 @@ TEST_F(RememberedAudio, ANewActivationStartsFromSilence)
 TEST_F(RememberedAudio, TheTailCoversTheReverbAtItsDwell)
 {
     startAudio();
-    playSilence(4); // a block has run with the starting values
+    playSilence(4); // the starting values are in
     const double rate = 48000.0;
     const auto tailAtDwell = [&](double dwell) {
         plugin().process(nullptr, 0, nullptr, 0, frames, {{id("Dwell"), dwell}});
