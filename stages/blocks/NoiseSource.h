@@ -33,8 +33,11 @@ public:
         return result;
     }
 
-    // Upper 53 bits scaled by 2^-52, less 1.
-    double nextBipolar() noexcept { return static_cast<double>(next() >> 11) * 2.220446049250313e-16 - 1.0; }
+    // Upper 53 bits scaled by 2^-52, less 1 (converted as a signed number: the same value, fewer steps).
+    double nextBipolar() noexcept
+    {
+        return static_cast<double>(static_cast<int64_t>(next() >> 11)) * 2.220446049250313e-16 - 1.0;
+    }
 
 private:
     Patchkit::RandomState state;
@@ -60,19 +63,7 @@ public:
 
     void process(double* out, Index n) noexcept
     {
-        // Working copies: writes to out cannot touch them, so their state
-        // stays in registers through the loop.
-        Xoshiro256Plus g = generator;
-        OnePoleLowPass a = lp4000, b = lp2000a, c = lp2000b, d = lp2000c;
-        for (Index i = 0; i < n; ++i) {
-            const double shaped = c.processSample(b.processSample(a.processSample(g.nextBipolar())));
-            out[i] = shaped - d.processSample(shaped);
-        }
-        generator = g;
-        lp4000 = a;
-        lp2000a = b;
-        lp2000b = c;
-        lp2000c = d;
+        run(n, [out](Index i, double band) { out[i] = band; });
     }
 
     // Adds the band times gate[i] times gain[i] to io[i]: the containers'
@@ -84,9 +75,33 @@ public:
             io[i] += scratch[i] * gate[i] * gain[i];
     }
 
+    // addGated with the gate and the gain held for the block: the same sums in one loop.
+    void addHeld(double* io, double gate, double gain, Index n) noexcept
+    {
+        run(n, [io, gate, gain](Index i, double band) { io[i] += band * gate * gain; });
+    }
+
     Xoshiro256Plus& rng() noexcept { return generator; }
 
 private:
+    // The band sample by sample, handed to `use`. Working copies: writes
+    // through `use` cannot touch them, so their state stays in registers.
+    template <typename Use>
+    void run(Index n, Use use) noexcept
+    {
+        Xoshiro256Plus g = generator;
+        OnePoleLowPass::Runner a = lp4000.runner(), b = lp2000a.runner(), c = lp2000b.runner(), d = lp2000c.runner();
+        for (Index i = 0; i < n; ++i) {
+            const double shaped = c(b(a(g.nextBipolar())));
+            use(i, shaped - d(shaped));
+        }
+        generator = g;
+        lp4000.keep(a, false);
+        lp2000a.keep(b, false);
+        lp2000b.keep(c, false);
+        lp2000c.keep(d, false);
+    }
+
     Xoshiro256Plus generator;
     OnePoleLowPass lp4000{4000.0};
     OnePoleLowPass lp2000a{2000.0};

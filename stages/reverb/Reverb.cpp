@@ -147,12 +147,18 @@ void Reverb::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInput
 
     // Noise band times its gate and level, added to b2. A closed gate adds
     // exact zeros, so the generator rests while it stays closed.
-    const bool gateClosed = noiseGate.isSteady() && noiseGate.value() == 0.0;
-    noiseGate.perform(gateClosed ? nullptr : b1.data(), n, sampleCount);
+    const bool gateHeld = noiseGate.isSteady();
+    const double heldGate = noiseGate.value();
+    const bool gateClosed = gateHeld && heldGate == 0.0;
+    noiseGate.perform(gateHeld ? nullptr : b1.data(), n, sampleCount);
     if (gateClosed) {
         noiseLevel.reset();
+    } else if (gateHeld && noiseLevel.isConstant()) {
+        noise.addHeld(b2, heldGate, noiseLevel.heldGain(), n);
     } else {
         noiseLevel.renderDecibelsAsGain(b0, n);
+        if (gateHeld)
+            Patchkit::fillSignal(b1, n, heldGate); // a held gate was not written out
         noise.addGated(b2, b1, b0, b3, n);
     }
 

@@ -102,15 +102,23 @@ void TremoloContainer::process(ConstSampleArray inputs, Index numInputs, SampleA
 
     // Audio plus the gated noise band at its level. A closed gate adds exact
     // zeros, so the generator rests while it stays closed (and the audio is used as it is).
-    const bool gateClosed = noiseGateRamp.isSteady() && noiseGateRamp.value() == 0.0;
-    performRamp(noiseGateRamp, gateClosed ? nullptr : b1.data(), n);
+    const bool gateHeld = noiseGateRamp.isSteady();
+    const double heldGate = noiseGateRamp.value();
+    const bool gateClosed = gateHeld && heldGate == 0.0;
+    performRamp(noiseGateRamp, gateHeld ? nullptr : b1.data(), n);
     const double* withNoise = audio;
     if (gateClosed) {
         noiseLevel.reset();
     } else {
         std::copy_n(audio, n, b2.data());
-        noiseLevel.renderDecibelsAsGain(b3, n);
-        noise.addGated(b2, b1, b3, b0, n);
+        if (gateHeld && noiseLevel.isConstant()) {
+            noise.addHeld(b2, heldGate, noiseLevel.heldGain(), n);
+        } else {
+            noiseLevel.renderDecibelsAsGain(b3, n);
+            if (gateHeld)
+                Patchkit::fillSignal(b1, n, heldGate); // a held gate was not written out
+            noise.addGated(b2, b1, b3, b0, n);
+        }
         withNoise = b2;
     }
 
