@@ -6,6 +6,7 @@
 // and keeps the generator's state.
 #pragma once
 
+#include "HeldValueSignal.h"
 #include "OnePole.h"
 
 #include "host/patchkit/Signals.h"
@@ -79,6 +80,22 @@ public:
     void addHeld(double* io, double gate, double gain, Index n) noexcept
     {
         run(n, [io, gate, gain](Index i, double band) { io[i] += band * gate * gain; });
+    }
+
+    // The containers' noise floor for one block: io += band x gate x 10^(level/20).
+    // The gate is held at heldGate (its ramp wrote nothing) or moving (its
+    // values in gateValues); gains and scratch are the caller's buffers.
+    void addFloor(double* io, bool gateHeld, double heldGate, double* gateValues, HeldValueSignal& level, double* gains,
+                  double* scratch, Index n) noexcept
+    {
+        if (gateHeld && level.isConstant()) {
+            addHeld(io, heldGate, level.heldGain(), n);
+            return;
+        }
+        level.renderDecibelsAsGain(gains, n);
+        if (gateHeld)
+            Patchkit::fillSignal(gateValues, n, heldGate);
+        addGated(io, gateValues, gains, scratch, n);
     }
 
     Xoshiro256Plus& rng() noexcept { return generator; }

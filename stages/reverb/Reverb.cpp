@@ -153,13 +153,8 @@ void Reverb::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInput
     noiseGate.perform(gateHeld ? nullptr : b1.data(), n, sampleCount);
     if (gateClosed) {
         noiseLevel.reset();
-    } else if (gateHeld && noiseLevel.isConstant()) {
-        noise.addHeld(b2, heldGate, noiseLevel.heldGain(), n);
     } else {
-        noiseLevel.renderDecibelsAsGain(b0, n);
-        if (gateHeld)
-            Patchkit::fillSignal(b1, n, heldGate); // a held gate was not written out
-        noise.addGated(b2, b1, b0, b3, n);
+        noise.addFloor(b2, gateHeld, heldGate, b1, noiseLevel, b0, b3, n);
     }
 
     const double* coreIn[] = {b2.data()};

@@ -111,14 +111,7 @@ void TremoloContainer::process(ConstSampleArray inputs, Index numInputs, SampleA
         noiseLevel.reset();
     } else {
         std::copy_n(audio, n, b2.data());
-        if (gateHeld && noiseLevel.isConstant()) {
-            noise.addHeld(b2, heldGate, noiseLevel.heldGain(), n);
-        } else {
-            noiseLevel.renderDecibelsAsGain(b3, n);
-            if (gateHeld)
-                Patchkit::fillSignal(b1, n, heldGate); // a held gate was not written out
-            noise.addGated(b2, b1, b3, b0, n);
-        }
+        noise.addFloor(b2, gateHeld, heldGate, b1, noiseLevel, b3, b0, n);
         withNoise = b2;
     }
 
