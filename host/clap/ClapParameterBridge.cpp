@@ -72,9 +72,14 @@ ClapParameterBridge::ClapParameterBridge(juce::AudioProcessor& processor)
 
     hostKnownValue = std::make_unique<std::atomic<float>[]>(entries.size());
     gestureState = std::make_unique<std::atomic<uint8_t>[]>(entries.size());
+    unheardHostValue = std::make_unique<std::atomic<float>[]>(entries.size());
+    hostValueUnheard = std::make_unique<std::atomic<bool>[]>(entries.size());
     resetHostKnownValues();
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i) {
         gestureState[i].store(noGesture);
+        unheardHostValue[i].store(0.0f);
+        hostValueUnheard[i].store(false);
+    }
 }
 
 int ClapParameterBridge::indexOf(clap_id id) const noexcept
@@ -151,21 +156,21 @@ void ClapParameterBridge::applyHostValue(clap_id id, double value) noexcept
     const auto v = static_cast<float>(clampNormalised(value));
     hostKnownValue[static_cast<size_t>(index)].store(v, std::memory_order_relaxed);
     entries[static_cast<size_t>(index)].parameter->setValue(v);
-    // A full queue only costs the listeners one notification; the value itself is set.
-    hostChanges.try_enqueue({index, v});
+    unheardHostValue[static_cast<size_t>(index)].store(v, std::memory_order_relaxed);
+    hostValueUnheard[static_cast<size_t>(index)].store(true, std::memory_order_release);
+    anyHostValueUnheard.store(true, std::memory_order_release);
 }
 
 bool ClapParameterBridge::notifyListenersOfHostValues()
 {
-    bool any = false;
-    HostChange change{};
+    if (!anyHostValueUnheard.exchange(false, std::memory_order_acq_rel))
+        return false;
     replayingHostValues = true;
-    while (hostChanges.try_dequeue(change)) {
-        entries[static_cast<size_t>(change.index)].parameter->sendValueChangedMessageToListeners(change.value);
-        any = true;
-    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (hostValueUnheard[i].exchange(false, std::memory_order_acq_rel))
+            entries[i].parameter->sendValueChangedMessageToListeners(unheardHostValue[i].load(std::memory_order_relaxed));
     replayingHostValues = false;
-    return any;
+    return true;
 }
 
 void ClapParameterBridge::queue(const OutgoingEvent& event) noexcept

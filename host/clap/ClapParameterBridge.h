@@ -8,7 +8,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <concurrentqueue.h>
-#include <readerwriterqueue.h>
 
 #include <atomic>
 #include <memory>
@@ -33,7 +32,8 @@ public:
     bool textToValue(clap_id id, const char* text, double& out) const;
 
     // Audio thread (or main thread when not processing): applies a host value to
-    // the JUCE parameter at once and queues the listener notification for the main thread.
+    // the JUCE parameter at once and marks it for the listeners, which hear each
+    // parameter's latest host value on the main thread (however many came meanwhile).
     void applyHostValue(clap_id id, double value) noexcept;
 
     // Main thread: tells the processor's listeners about the host values applied
@@ -58,10 +58,6 @@ private:
         juce::AudioProcessorParameter* parameter;
         clap_id id;
     };
-    struct HostChange {
-        int index;
-        float value;
-    };
     struct OutgoingEvent {
         uint16_t type; // CLAP event type
         clap_id id;
@@ -76,8 +72,11 @@ private:
     std::vector<std::pair<clap_id, int>> sortedIds;       // for lookups by id
     std::unique_ptr<std::atomic<float>[]> hostKnownValue; // the value the host last sent or was told
     std::unique_ptr<std::atomic<uint8_t>[]> gestureState; // 0 none, 1 begun (not yet told), 2 told
+    // Host values the listeners have not heard yet: the latest per parameter.
+    std::unique_ptr<std::atomic<float>[]> unheardHostValue;
+    std::unique_ptr<std::atomic<bool>[]> hostValueUnheard;
+    std::atomic<bool> anyHostValueUnheard{false};
 
-    moodycamel::ReaderWriterQueue<HostChange> hostChanges{1024};
     moodycamel::ConcurrentQueue<OutgoingEvent> outgoing{1024};
 };
 
