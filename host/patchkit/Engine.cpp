@@ -194,7 +194,7 @@ void Engine::retirePresetEvent(PresetEvent&& event) noexcept
     if (!event.state && !event.callback)
         return;
     // Only fails with kRetiredCapacity states not yet collected; setState keeps fewer in flight.
-    if (!retired.try_enqueue(std::move(event)))
+    if (!retired.try_enqueue(retiredProducer, std::move(event)))
         event = PresetEvent{};
 }
 

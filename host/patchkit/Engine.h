@@ -26,7 +26,6 @@
 #include "PatcherState.h"
 
 #include <concurrentqueue.h>
-#include <readerwriterqueue.h>
 
 #include <array>
 #include <atomic>
@@ -189,8 +188,10 @@ private:
     uint32_t registeredVersion = 0; // engine holder only
     moodycamel::ConcurrentQueue<EventVariant> inbound{64};
 
-    // Applied states on their way back to the main thread (single producer: the engine holder).
-    moodycamel::ReaderWriterQueue<PresetEvent> retired{kRetiredCapacity};
+    // Applied states on their way back to the main thread. One producer, the engine holder
+    // (the audio thread, or another thread while it holds the engine), with its room taken up front.
+    moodycamel::ConcurrentQueue<PresetEvent> retired{kRetiredCapacity};
+    moodycamel::ProducerToken retiredProducer{retired};
     std::mutex collectMutex;
     std::atomic<uint64_t> retireReserved{0}; // states handed over and not yet collected
 
