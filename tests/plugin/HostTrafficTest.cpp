@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -72,20 +73,31 @@ TEST_P(HostTraffic, SavesAndLoadsWhilePlayingLoseNoBlockAndLandInOrder)
     PluginTests::BlockRecord record;
     std::atomic<bool> mainDone{false};
     std::atomic<bool> started{false};
+    std::atomic<size_t> audioHeapCalls{0};
     std::thread audio([&] {
         PluginTests::pinThisThreadTo(cores.audio);
         plugin().startProcessing();
-        started = true;
         PluginTests::SineBlocks signal(frames);
+        std::vector<ParamChange> changes;
+        changes.reserve(1);
+        std::optional<PluginTests::CountAllocations> counter;
         for (uint32_t block = 0; !mainDone.load() || block < 2000; ++block) {
+            // The traffic starts after a few blocks in which first-use set-up may allocate;
+            // from then on the audio thread must not touch the heap.
+            if (block == 20) {
+                counter.emplace();
+                started = true;
+            }
             // Host automation in every other block, as a playing arrangement sends it.
-            std::vector<ParamChange> changes;
+            changes.clear();
             if (block % 2 == 0)
                 changes.push_back({tagHash("Volume"), 0.5 + 0.3 * ((block / 2) % 7) / 7.0, block % frames});
             const auto status = plugin().process(signal.next(), 2, signal.out(), 2, frames, changes);
             record.add({}, status == CLAP_PROCESS_CONTINUE && signal.outputHeard(),
                        countGestures(plugin().outputEvents()));
         }
+        audioHeapCalls = counter ? counter->count() : 0;
+        counter.reset();
         plugin().stopProcessing();
     });
     while (!started.load())
@@ -114,6 +126,8 @@ TEST_P(HostTraffic, SavesAndLoadsWhilePlayingLoseNoBlockAndLandInOrder)
     EXPECT_EQ(record.silentBlocks, 0u) << "of " << record.blocks << " blocks";
     EXPECT_EQ(outOfOrder, 0) << "saves that did not hold the state loaded just before, of 800";
     EXPECT_EQ(record.gestures, 0u) << "a loaded state must reach the host as plain values";
+    if (PluginTests::allocationCountingAvailable())
+        EXPECT_EQ(audioHeapCalls.load(), 0u) << "heap calls on the audio thread";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, HostTraffic, ::testing::Values(true, false),

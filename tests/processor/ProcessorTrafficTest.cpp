@@ -4,12 +4,14 @@
 #include "ProcessorTestSupport.h"
 
 #include "ParameterTable.h"
+#include "tests/support/AllocationCounter.h"
 #include "tools/clap-host/HostTraffic.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace ProcessorTest;
@@ -44,15 +46,20 @@ TEST_P(ProcessorTraffic, StatesProgramsAndEditorMovesWhilePlayingLoseNoBlock)
     p->getParameters()[static_cast<int>(Param::Dry)]->setValue(1.0f);
 
     std::atomic<bool> mainDone{ false }, started{ false };
+    std::atomic<size_t> audioHeapCalls{ 0 };
     PluginTests::BlockRecord record;
     std::thread audio([&] {
         PluginTests::pinThisThreadTo(cores.audio);
         p->processingStarted();
-        started = true;
         juce::AudioBuffer<float> buffer(2, frames);
         juce::MidiBuffer midi;
         uint64_t position = 0;
+        std::optional<PluginTests::CountAllocations> counter;
         for (int block = 0; !mainDone.load() || block < 2000; ++block) {
+            if (block == 20) { // after the first blocks' set-up, the traffic starts
+                counter.emplace();
+                started = true;
+            }
             for (int i = 0; i < frames; ++i, ++position) {
                 const auto x = static_cast<float>(0.4 * std::sin(0.0288 * static_cast<double>(position)));
                 buffer.setSample(0, i, x);
@@ -61,6 +68,8 @@ TEST_P(ProcessorTraffic, StatesProgramsAndEditorMovesWhilePlayingLoseNoBlock)
             p->processBlock(buffer, midi);
             record.add({}, buffer.getMagnitude(0, frames) > 1.0e-3f, 0);
         }
+        audioHeapCalls = counter ? counter->count() : 0;
+        counter.reset();
         p->processingStopped();
     });
     while (!started.load())
@@ -100,6 +109,8 @@ TEST_P(ProcessorTraffic, StatesProgramsAndEditorMovesWhilePlayingLoseNoBlock)
     EXPECT_GE(record.blocks, 2000u);
     EXPECT_EQ(record.silentBlocks, 0u) << "of " << record.blocks << " blocks";
     EXPECT_EQ(outOfOrder, 0) << "saves that did not hold the state loaded just before, of 150";
+    if (PluginTests::allocationCountingAvailable())
+        EXPECT_EQ(audioHeapCalls.load(), 0u) << "heap calls on the audio thread";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, ProcessorTraffic, testing::Values(true, false),
