@@ -4,8 +4,12 @@
 //     grows in blocks of at most 512).
 //   MultiProducerEventQueue: any number of producers, one consumer
 //     (ConcurrentQueue).
-// tryEnqueue never allocates: it fails when the room is taken. enqueue grows
-// the queue instead, so only threads that may allocate call it.
+// tryEnqueue never allocates: it fails when the room is taken (a thread's
+// first event into a multi-producer queue sets up its place there, once).
+// enqueue grows the queue instead, so only threads that may allocate call it.
+// tryEnqueueSerialized is for the one producer whose calls never overlap (the
+// audio thread, or whichever thread holds the engine): its place is set up
+// with the queue, so even its first event allocates nothing.
 #pragma once
 
 #include "Events.h"
@@ -17,9 +21,10 @@
 
 namespace Patchkit {
 
-// Each producer thread may hold up to 1024 blocks of 32 events before its index would have to grow.
+// Each producer may hold up to 1024 blocks of 32 events before its index would have to grow.
 struct EventQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
     static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 1024;
+    static const size_t EXPLICIT_INITIAL_INDEX_SIZE = 1024;
 };
 
 class EventQueue {
@@ -29,6 +34,8 @@ public:
     virtual bool enqueue(const EventVariant& event) = 0;
     // True when the event was stored; never allocates.
     virtual bool tryEnqueue(const EventVariant& event) = 0;
+    // The same for the serialized producer (see above).
+    virtual bool tryEnqueueSerialized(const EventVariant& event) = 0;
     // True when an event was taken.
     virtual bool tryDequeue(EventVariant& out) = 0;
     // May be stale by the time it returns; for decisions that tolerate that.
@@ -40,6 +47,7 @@ public:
     explicit SingleProducerEventQueue(size_t capacity = 255) : queue(capacity) {}
     bool enqueue(const EventVariant& event) override { return queue.enqueue(event); }
     bool tryEnqueue(const EventVariant& event) override { return queue.try_enqueue(event); }
+    bool tryEnqueueSerialized(const EventVariant& event) override { return queue.try_enqueue(event); }
     bool tryDequeue(EventVariant& out) override { return queue.try_dequeue(out); }
     bool looksEmpty() const override { return queue.size_approx() == 0; }
 
@@ -49,14 +57,16 @@ private:
 
 class MultiProducerEventQueue final : public EventQueue {
 public:
-    explicit MultiProducerEventQueue(size_t capacity = 256) : queue(capacity) {}
+    explicit MultiProducerEventQueue(size_t capacity = 256) : queue(capacity), serialized(queue) {}
     bool enqueue(const EventVariant& event) override { return queue.enqueue(event); }
     bool tryEnqueue(const EventVariant& event) override { return queue.try_enqueue(event); }
+    bool tryEnqueueSerialized(const EventVariant& event) override { return queue.try_enqueue(serialized, event); }
     bool tryDequeue(EventVariant& out) override { return queue.try_dequeue(out); }
     bool looksEmpty() const override { return queue.size_approx() == 0; }
 
 private:
     moodycamel::ConcurrentQueue<EventVariant, EventQueueTraits> queue;
+    moodycamel::ProducerToken serialized;
 };
 
 } // namespace Patchkit

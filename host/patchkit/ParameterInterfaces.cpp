@@ -93,9 +93,10 @@ void ParameterInterfaceAsyncImpl::scheduleEvent(const EventVariant& event)
 
 void ParameterInterfaceAsyncImpl::enqueueForEngine(const EventVariant& event)
 {
-    if (toEngine->tryEnqueue(event))
+    const bool audioThread = engine.isAudioThread();
+    if (audioThread ? toEngine->tryEnqueueSerialized(event) : toEngine->tryEnqueue(event))
         return;
-    if (!engine.isAudioThread()) {
+    if (!audioThread) {
         toEngine->enqueue(event);
         return;
     }
@@ -212,7 +213,7 @@ void ParameterInterfaceAsyncImpl::pushHandlerEvent(const EventVariant& event)
         if (!isActive())
             return;
         // The engine's thread may be the audio thread: never grow the queue here.
-        if (toHandler->tryEnqueue(event))
+        if (toHandler->tryEnqueueSerialized(event))
             eventsPending = true;
     } else if (const auto* change = std::get_if<ParameterEvent>(&event)) {
         setShadow(change->index, change->value);

@@ -82,9 +82,9 @@ TEST_P(HostTraffic, SavesAndLoadsWhilePlayingLoseNoBlockAndLandInOrder)
         changes.reserve(1);
         std::optional<PluginTests::CountAllocations> counter;
         for (uint32_t block = 0; !mainDone.load() || block < 2000; ++block) {
-            // The traffic starts after a few blocks in which first-use set-up may allocate;
-            // from then on the audio thread must not touch the heap.
-            if (block == 20) {
+            // From its first block on (its first host change included) the audio thread must
+            // not touch the heap.
+            if (block == 0) {
                 counter.emplace();
                 started = true;
             }
