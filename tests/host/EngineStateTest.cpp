@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 using namespace Patchkit;
 using namespace PatchkitTest;
@@ -53,6 +54,30 @@ TEST(EngineState, PresetEventsThroughTheQueueApplyAndAnswer)
     EXPECT_EQ(patcher->values[0], 8);
     ASSERT_NE(answered, nullptr);
     EXPECT_EQ(*answered->subState("p1").findNumber("value"), 9);
+}
+
+TEST(EngineState, WithinARunAStateIsAppliedByTheNextBlockAndFreedOnTheMainThread)
+{
+    CoreObject core;
+    auto p = makePatcher<RecordingPatcher>(2);
+    auto* patcher = static_cast<RecordingPatcher*>(p.get());
+    core.installPatcher(std::move(p));
+    core.prepare(48000, 64);
+    core.startProcessing(); // this thread plays the audio thread from here on
+    auto state = stateWith(5, 6);
+    const std::weak_ptr<PatcherState> watched = state;
+    core.setState(std::move(state));
+    EXPECT_EQ(patcher->values[0], 0) << "handed over, not applied on the calling thread";
+    runBlock(core.engine());
+    EXPECT_EQ(patcher->values[0], 5);
+    EXPECT_EQ(patcher->values[1], 6);
+    EXPECT_FALSE(watched.expired()) << "the audio thread must not free the state it applied";
+    core.collectGarbage();
+    EXPECT_TRUE(watched.expired());
+    core.stopProcessing();
+    // Outside the run the engine is held at once again.
+    core.setState(stateWith(7, 8));
+    EXPECT_EQ(patcher->values[0], 7);
 }
 
 // A host loading and saving state on its main thread while the audio thread
