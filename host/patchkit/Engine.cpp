@@ -315,6 +315,7 @@ void Engine::takeInboundEvents(bool applyStatesNow)
         if (applyStatesNow) {
             if (auto* preset = std::get_if<PresetEvent>(&event)) {
                 applyPresetEvent(*preset);
+                retirePresetEvent(std::move(*preset)); // collected, and counted, with the others
                 continue;
             }
         }
