@@ -7,7 +7,30 @@
 #include <fstream>
 #include <iterator>
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
+
+#if defined(_WIN32)
+// JUCE's messages travel through a hidden top-level window. Wine without a
+// display makes no top-level windows; JUCE then posts to no window at all,
+// which puts a message into the posting thread's own queue, so what its timer
+// thread posts never reaches the main thread. A Windows desktop always has one.
+bool desktopMakesTopLevelWindows()
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (window == nullptr)
+        return false;
+    DestroyWindow(window);
+    return true;
+}
+#endif
 
 using TarvelHost::ClapInstance;
 
@@ -74,12 +97,16 @@ TEST_P(HostServices, JuceTimersRunWhileTheEditorIsOpen)
     if (!PluginTests::fileExists(TARVEL_CLAP))
         GTEST_SKIP() << TARVEL_CLAP << " is not built yet";
 #if defined(_WIN32)
-    GTEST_SKIP() << "under wine JUCE's timer thread delivers nothing to the message thread (the processor's "
-                    "own work runs on the main-thread tick instead)";
+    if (!desktopMakesTopLevelWindows())
+        GTEST_SKIP() << "no desktop to hold JUCE's message window (wine without a display)";
 #endif
     auto plugin = create(TARVEL_CLAP);
     ASSERT_NE(plugin, nullptr);
+#if defined(_WIN32)
+    const char* appData = std::getenv("APPDATA"); // the wine prefix's application data
+#else
     const char* appData = std::getenv("XDG_CONFIG_HOME"); // the temporary one
+#endif
     ASSERT_NE(appData, nullptr);
     const auto settings = std::filesystem::path(appData) / "Kovalt" / "Tarvel" / "Settings" / "Tarvel.settings";
     std::filesystem::remove(settings);

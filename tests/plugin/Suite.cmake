@@ -29,7 +29,21 @@ if(NOT WIN32)
     target_link_options(tests_plugin PRIVATE -rdynamic)
 endif()
 tarvel_warnings(tests_plugin)
-gtest_discover_tests(tests_plugin PROPERTIES LABELS plugin DISCOVERY_TIMEOUT 60)
+# Under wine JUCE's timers need a display: without one wine makes no top-level
+# windows, JUCE's hidden message window among them. Those tests run under
+# xvfb-run on their own (they share the prefix's settings file).
+set(juce_timer_tests "Hosts/HostServices.JuceTimersRunWhileTheEditorIsOpen/*")
+find_program(XVFB_RUN_WINE xvfb-run)
+if(WIN32 AND CMAKE_CROSSCOMPILING AND XVFB_RUN_WINE)
+    gtest_discover_tests(tests_plugin PROPERTIES LABELS plugin DISCOVERY_TIMEOUT 60 TEST_FILTER "-${juce_timer_tests}")
+    add_test(NAME juce_timers_run_under_wine_with_a_display
+             COMMAND ${XVFB_RUN_WINE} -a -s "-screen 0 1280x1024x24" ${CMAKE_CROSSCOMPILING_EMULATOR}
+                     $<TARGET_FILE:tests_plugin> --gtest_filter=${juce_timer_tests})
+    set_tests_properties(juce_timers_run_under_wine_with_a_display PROPERTIES
+                         LABELS plugin RUN_SERIAL TRUE TIMEOUT 120 FAIL_REGULAR_EXPRESSION "SKIPPED")
+else()
+    gtest_discover_tests(tests_plugin PROPERTIES LABELS plugin DISCOVERY_TIMEOUT 60)
+endif()
 
 # The renderer, run as a program on the probe module.
 if(TARGET tarvel-render)
