@@ -55,16 +55,21 @@ if(TARGET tarvel-render)
 endif()
 
 # What hosts do that tidy tests do not, each run as its own process by the
-# test host's scenario program: exiting with an instance alive (with and
-# without its editor) and the editor on a bare Xvfb, with Xlib's default
-# error handler (an X error exits with status 1).
+# test host's scenario program: exiting with an instance alive (idle, playing
+# or with its editor open); the editor opened, resized and closed over and
+# over while audio plays; instances and the module coming and going. The
+# editor cases run on a bare Xvfb with Xlib's default error handler (an X
+# error exits with status 1).
 if(TARGET tarvel_host_scenario AND TARGET Tarvel)
     add_test(NAME host_exits_with_an_instance_alive
              COMMAND tarvel_host_scenario $<TARGET_FILE:Tarvel> exit-alive)
-    set_tests_properties(host_exits_with_an_instance_alive PROPERTIES LABELS plugin TIMEOUT 60)
+    add_test(NAME host_exits_while_its_audio_thread_plays
+             COMMAND tarvel_host_scenario $<TARGET_FILE:Tarvel> exit-while-playing)
+    set_tests_properties(host_exits_with_an_instance_alive host_exits_while_its_audio_thread_plays
+                         PROPERTIES LABELS plugin TIMEOUT 60)
     find_program(XVFB_RUN_SCENARIO xvfb-run)
     if(XVFB_RUN_SCENARIO)
-        foreach(scenario exit-with-editor editor)
+        foreach(scenario exit-with-editor editor editor-cycles come-and-go)
             add_test(NAME host_scenario_${scenario}_on_bare_xvfb
                      COMMAND ${XVFB_RUN_SCENARIO} -a -s "-screen 0 1600x1400x24"
                              $<TARGET_FILE:tarvel_host_scenario> $<TARGET_FILE:Tarvel> ${scenario})
