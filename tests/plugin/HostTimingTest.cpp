@@ -1,8 +1,9 @@
 // Tarvel.clap and the host's side of time, through the CLAP ABI: the same
 // input and the same timed changes sound the same whatever the host's block
-// pattern; host changes act at their sample; footswitches join the signals
-// without gaps or steps; a reverb cut off comes back from silence; the
-// drive's clean copy lines up with the saturated signal.
+// pattern (in Original, but for its noise floor); host changes act at their
+// sample; footswitches join the signals without gaps or steps; a reverb cut
+// off comes back from silence; the drive's clean copy lines up with the
+// saturated signal.
 #include "PluginTestSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -206,6 +207,37 @@ TEST_F(HostTiming, TheSameInputAndChangesSoundTheSameWhateverTheBlockPattern)
                                                << ", largest " << c.largest;
         }
     }
+}
+
+double rmsOfDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += (static_cast<double>(a[i]) - b[i]) * (static_cast<double>(a[i]) - b[i]);
+    return std::sqrt(sum / static_cast<double>(a.size()));
+}
+
+TEST_F(HostTiming, OriginalSoundsTheSameWhateverTheBlockPatternButForItsNoiseFloor)
+{
+    // Original adds the hardware's noise floor, seeded anew by each instance, so two
+    // instances never agree bit for bit. Whatever the blocks, the difference must stay
+    // that of two instances given the same blocks: the noise floors alone.
+    const std::vector<uint32_t> varying = {512, 128, 1, 512, 300, 7, 64, 2048, 511, 33, 1000, 2, 256};
+    const std::vector<TimedChange> settings = {
+        {0, "Global Mode", 0.0}, {0, "Tails", 1.0}, {777, "Intensity", 0.9}, {5003, "Speed", 0.8},
+        {9001, "Tremolo Mode", 1.0}, {15000, "Reverb Bypass", 0.0}, {21007, "Reverb Bypass", 1.0},
+        {30001, "FX Route", 0.5}, {36011, "Tremolo Bypass", 0.0}, {41000, "Tremolo Bypass", 1.0},
+        {45000, "Dry", 0.3}, {47001, "Reverb Mode", 1.0}, {50001, "Volume", 0.3}};
+    const Stereo in = phrase(60000);
+    TimedRender fixed, again, pattern;
+    ASSERT_TRUE(fixed.ok && again.ok && pattern.ok);
+    const Stereo a = fixed.render(in, {512}, settings);
+    const Stereo noiseOnly = again.render(in, {512}, settings);
+    const Stereo b = pattern.render(in, varying, settings);
+    const double floor = rmsOfDifference(a.left, noiseOnly.left);
+    ASSERT_GT(floor, 0.0) << "the noise floor is on";
+    EXPECT_LT(rmsOfDifference(a.left, b.left), 1.3 * floor);
+    EXPECT_LT(compare(a.left, b.left).largest, 3.0 * compare(a.left, noiseOnly.left).largest);
 }
 
 // --- changes at their sample ------------------------------------------------------------
