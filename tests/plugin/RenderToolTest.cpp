@@ -1,5 +1,6 @@
 // tarvel-render as a user runs it: generate the phrase, stream it through the
-// probe module block by block with settings and transport, save and load state.
+// probe module block by block with settings and transport, save and load state;
+// a mono plug-in.
 #include "PluginTestSupport.h"
 
 #ifdef TARVEL_RENDER
@@ -122,6 +123,25 @@ TEST_F(RenderTool, LongFilesShowAProgressLine)
     const Wav out = readWav(dir / "long-out.wav");
     EXPECT_EQ(out.channels, 2) << "a mono file feeds both channels";
     EXPECT_EQ(out.samples.size(), 2u * silence.size());
+}
+
+TEST_F(RenderTool, AMonoPluginHearsTheLeftChannelAndFeedsBoth)
+{
+    // Debian's mono equaliser: one input and one output port of one channel each.
+    const std::string mono = std::string(TARVEL_ZAM_CLAP_DIR) + "/ZamEQ2.clap";
+    if (!PluginTests::fileExists(mono))
+        GTEST_SKIP() << mono << " is missing: install Debian's zam-plugins";
+    ASSERT_EQ(run("--generate-guitar " + at("in.wav")), 0);
+    std::string printed;
+    ASSERT_EQ(run("--plugin '" + mono + "' --in " + at("in.wav") + " --out " + at("mono.wav"), &printed), 0) << printed;
+    const Wav out = readWav(dir / "mono.wav");
+    ASSERT_EQ(out.channels, 2);
+    double energy = 0.0;
+    for (size_t i = 0; i + 1 < out.samples.size(); i += 2) {
+        ASSERT_EQ(out.samples[i], out.samples[i + 1]) << "frame " << i / 2;
+        energy += static_cast<double>(out.samples[i]) * out.samples[i];
+    }
+    EXPECT_GT(energy, 1.0) << "the phrase came through";
 }
 
 TEST_F(RenderTool, MistakesAreReportedNotRendered)

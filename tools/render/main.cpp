@@ -84,6 +84,18 @@ bool resolveSettings(const ClapInstance& plugin, const RenderOptions& options, s
     return true;
 }
 
+// Channels to hand the plug-in on its input or output side: one for a mono
+// plug-in (a single one-channel port), two otherwise, as before.
+uint32_t channelsFor(const ClapInstance& plugin, bool input)
+{
+    const auto* ports = plugin.extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    clap_audio_port_info_t info{};
+    if (ports != nullptr && ports->count(plugin.plugin(), input) == 1 &&
+        ports->get(plugin.plugin(), 0, input, &info) && info.channel_count == 1)
+        return 1;
+    return 2;
+}
+
 int render(const RenderOptions& options)
 {
     std::string error;
@@ -126,6 +138,9 @@ int render(const RenderOptions& options)
     transport.playing = options.playing;
 
     const uint32_t block = options.blockSize;
+    // A mono plug-in hears the left channel, and its output goes to both.
+    const uint32_t inputChannels = channelsFor(*plugin, true);
+    const uint32_t outputChannels = channelsFor(*plugin, false);
     std::vector<float> inL(block), inR(block), outL(block), outR(block);
     const float* inputs[2] = {inL.data(), inR.data()};
     float* outputs[2] = {outL.data(), outR.data()};
@@ -141,10 +156,13 @@ int render(const RenderOptions& options)
             break;
         const auto clapTransport = transport.toClap();
         const auto status =
-            plugin->process(inputs, 2, outputs, 2, n, first ? firstBlockChanges : std::vector<ParamChange>{},
+            plugin->process(inputs, inputChannels, outputs, outputChannels, n,
+                            first ? firstBlockChanges : std::vector<ParamChange>{},
                             sendTransport ? &clapTransport : nullptr);
         if (status == CLAP_PROCESS_ERROR)
             return fail("the plug-in failed to process a block");
+        if (outputChannels == 1)
+            std::copy_n(outL.begin(), n, outR.begin());
         first = false;
         transport.advance(n, rate);
         if (!writer.write(outL.data(), outR.data(), n))
