@@ -378,11 +378,60 @@ void Lfo::renderBeatLockedPhase(double* out, const double* tempo, Index n) noexc
     }
 }
 
+Lfo::Increments Lfo::steadyIncrements() const noexcept
+{
+    Increments inc;
+    inc.free = freeRateHz * invSampleRate;
+    inc.tap = tapBaseHz * tapMultiplier * invSampleRate;
+    inc.synced = heldTempo.heldValue() * (cyclesPerBeat * invSampleRate / 60.0);
+    return inc;
+}
+
+void Lfo::catchUpPhases() noexcept
+{
+    if (deferredSteps == 0)
+        return;
+    advancePhase(freePhase, deferredIncrements.free, deferredSteps);
+    advancePhase(tapPhase, deferredIncrements.tap, deferredSteps);
+    advancePhase(syncedPhase, deferredIncrements.synced, deferredSteps);
+    deferredSteps = 0;
+}
+
+Index Lfo::framesBeforeSpeedSample(Index frames) const noexcept
+{
+    // As process's sampler loop: the first sampling point that falls inside the frames.
+    if (!(nextSamplePoint < static_cast<double>(samplerCounter + frames)))
+        return frames;
+    const double ahead = nextSamplePoint - static_cast<double>(samplerCounter);
+    const Index at = ahead > 0.0 ? static_cast<Index>(std::ceil(ahead)) : 0;
+    return std::min(at, frames);
+}
+
+void Lfo::skip(Index frames) noexcept
+{
+    beginBlock(frames);
+    setEventTime(currentTime());
+    // Steps taken later add up to the same bits as now (advancePhase), as long as
+    // they keep the increments of their own samples.
+    const Increments inc = steadyIncrements();
+    if (deferredSteps > 0 && inc != deferredIncrements)
+        catchUpPhases();
+    deferredIncrements = inc;
+    deferredSteps += frames;
+    heldSpeed.reset();
+    samplerCounter += frames;
+    heldTempo.reset();
+    takeBeatPositionWhileStopped(frames);
+    sampleCounter += frames;
+    sampleOffset = 0;
+}
+
 // Output 1 and 2 are computed only where given: a missing output is one
 // nobody reads (its tremolo is muted). The phases run on either way, so a
 // tremolo engaged later starts where it would have been.
 void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index frames)
 {
+    catchUpPhases();
     beginBlock(frames);
     setEventTime(currentTime());
     double* out1 = outputs != nullptr && numOutputs > 0 ? outputs[0] : nullptr;

@@ -69,6 +69,14 @@ public:
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
 
+    // True when the next frames ask nothing of the LFO but to move its phases on (no
+    // waveform read, a steady tempo, the transport stopped, no Phase glide): skip may then
+    // stand in for process, up to framesBeforeSpeedSample of them.
+    bool canSkip() const noexcept { return phaseRamp.isSteady() && heldTempo.isConstant() && !transportRunning(); }
+    Patchkit::Index framesBeforeSpeedSample(Patchkit::Index frames) const noexcept;
+    // What process with no outputs does over `frames`; the phases move on when next read.
+    void skip(Patchkit::Index frames) noexcept;
+
     // Current values, for reports and tests.
     double freeRate() const noexcept { return freeRateHz; }
     double tapRate() const noexcept { return tapBaseHz * tapMultiplier; }
@@ -122,8 +130,20 @@ private:
     double waveformGain1 = 0.0, waveformGain2 = 0.0; // 2 pi after start-up
     double tapTimerStart = 0.0;
 
+    struct Increments {
+        double free = 0.0, tap = 0.0, synced = 0.0;
+        bool operator!=(const Increments& o) const noexcept { return free != o.free || tap != o.tap || synced != o.synced; }
+    };
+    // Per-sample phase increments as process takes them for a steady tempo.
+    Increments steadyIncrements() const noexcept;
+    // Moves the phases on by the steps skip deferred.
+    void catchUpPhases() noexcept;
+
     // Phase accumulators, in cycles.
     double freePhase = 0.0, tapPhase = 0.0, syncedPhase = 0.0;
+    // Steps skipped and not yet taken, at the increments they were skipped with.
+    Patchkit::Index deferredSteps = 0;
+    Increments deferredIncrements;
 
     // Beat position at the next sample while the transport runs, and the
     // offset still being glided out after the host corrected it.

@@ -117,6 +117,25 @@ public:
     Patchkit::Index fadeFrames() const noexcept { return fadeLength; }
     bool isCrossfading() const noexcept { return fadeLeft > 0; }
 
+    // True when the routing in force sends the dry input alone to the main output and
+    // silence to the stages, with no change waiting and no crossfade under way. plusZero:
+    // the main output is the dry input plus the (silent) reverb, so -0 comes out as +0.
+    bool passesDryThrough(bool& plusZero) const noexcept
+    {
+        if (pendingCount != 0 || fadeLeft != 0 || requested != applied || applied.tremoloOn != 0.0
+            || applied.reverbOn != 0.0)
+            return false;
+        plusZero = applied.tails != 0.0;
+        return true;
+    }
+    // Stands in for process over frames in which passesDryThrough holds.
+    void skip(Patchkit::Index frames) noexcept
+    {
+        beginBlock(frames);
+        sampleCounter += frames;
+        sampleOffset = 0;
+    }
+
     Patchkit::Index inputChannelCount() const override { return 4; }
     Patchkit::Index outputChannelCount() const override { return 4; }
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,

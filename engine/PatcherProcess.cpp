@@ -135,6 +135,7 @@ bool patchmatic::renderTestTone(double* out, Index n) noexcept
 
 void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index, Index n) noexcept
 {
+    silentReturnSamples = 0;
     beginBlock(n);
     setEventTime(currentTime());
     const double* in1 = resolveInput(inputs, numInputs, 0, safeIn1, n);
@@ -206,6 +207,99 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
         finishReturn(rightReverbReturn, routingOut[3], n);
     }
     sampleCounter += n;
+}
+
+// --- pass-through -----------------------------------------------------------------------------
+
+namespace {
+// A dry path's main output in 32 bits: the input as resolveInput passes it (0 for a missing
+// channel or a sample beyond the limit), plus 0 where the silent reverb is added to it.
+void writeDryPath(const float* in, float* out, Index n, bool plusZero) noexcept
+{
+    if (in == nullptr) {
+        std::fill(out, out + n, 0.0f);
+        return;
+    }
+    const auto limit = static_cast<float>(patchmatic::inputLimit);
+    if (!plusZero && Tarvel::VectorMath::allWithin(in, n, limit)) {
+        if (out != in)
+            std::copy(in, in + n, out);
+        return;
+    }
+    Tarvel::VectorMath::keepWithin(in, out, n, limit, plusZero);
+}
+} // namespace
+
+bool patchmatic::passesDryThrough(bool& leftPlusZero, bool& rightPlusZero) const noexcept
+{
+    if (!signalsAllocated || lfo == nullptr || testGain != 0.0 || !lfo->canSkip())
+        return false;
+    for (const PatcherBase* stage : {static_cast<const PatcherBase*>(tremolo[0]), static_cast<const PatcherBase*>(tremolo[1]),
+                                     static_cast<const PatcherBase*>(reverb[0]), static_cast<const PatcherBase*>(reverb[1]),
+                                     static_cast<const PatcherBase*>(analog[0]), static_cast<const PatcherBase*>(analog[1])})
+        if (stage->isMuted == 0)
+            return false;
+    rightPlusZero = false;
+    return routing[0]->passesDryThrough(leftPlusZero)
+           && (routing[1]->isMuted != 0 || routing[1]->passesDryThrough(rightPlusZero));
+}
+
+bool patchmatic::mayPassThrough() const noexcept
+{
+    bool left = false, right = false;
+    return passesDryThrough(left, right);
+}
+
+Index patchmatic::passThrough(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
+                              Index frames) noexcept
+{
+    bool leftPlusZero = false, rightPlusZero = false;
+    if (frames == 0 || !passesDryThrough(leftPlusZero, rightPlusZero))
+        return 0;
+    // The LFO's Speed sampling points go through process (they schedule the sampled value).
+    const Index n = lfo->framesBeforeSpeedSample(frames);
+    if (n == 0)
+        return 0;
+    beginBlock(n);
+    setEventTime(currentTime());
+
+    const float* in1 = numInputs > 0 ? inputs[0] : nullptr;
+    const float* in2 = numInputs > 1 ? inputs[1] : nullptr;
+    const float* rightIn = rightInputSelector >= 1.0 && rightInputSelector < 2.0   ? in1
+                           : rightInputSelector >= 2.0 && rightInputSelector < 3.0 ? in2
+                                                                                   : nullptr;
+    float* out1 = numOutputs > 0 ? outputs[0] : nullptr;
+    float* out2 = numOutputs > 1 ? outputs[1] : nullptr;
+    // Output 2 first: in place, output 1 is input 1, which output 2 may read.
+    if (out2 != nullptr) {
+        if (output2Selector >= 1.0 && output2Selector < 2.0)
+            writeDryPath(in1, out2, n, leftPlusZero);
+        else if (output2Selector >= 2.0 && output2Selector < 3.0)
+            writeDryPath(routing[1]->isMuted != 0 ? nullptr : rightIn, out2, n, rightPlusZero);
+        else
+            std::fill(out2, out2 + n, 0.0f);
+    }
+    if (out1 != nullptr)
+        writeDryPath(in1, out1, n, leftPlusZero);
+
+    testPhase += static_cast<uint32_t>(static_cast<uint64_t>(testIncrement) * n);
+    lfo->skip(n);
+    routing[0]->skip(n);
+    if (routing[1]->isMuted == 0)
+        routing[1]->skip(n);
+    // The routing sends the stages silence: it moves into the return lines.
+    if (silentReturnSamples < returnDelayFrames) {
+        for (SignalBuffer* line : {&leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn,
+                                   &rightTremoloReturn, &rightReverbReturn}) {
+            double* d = line->data();
+            const Index keep = n < returnDelayFrames ? returnDelayFrames - n : 0;
+            std::copy(d + (returnDelayFrames - keep), d + returnDelayFrames, d);
+            std::fill(d + keep, d + returnDelayFrames, 0.0);
+        }
+        silentReturnSamples = std::min(returnDelayFrames, silentReturnSamples + n);
+    }
+    sampleCounter += n;
+    return n;
 }
 
 // --- control objects ------------------------------------------------------------------------
@@ -313,6 +407,7 @@ void patchmatic::muteReverbTails()
 
 void patchmatic::onClearAudio() noexcept
 {
+    silentReturnSamples = returnDelayFrames;
     for (SignalBuffer* line : {&leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn,
                                &rightTremoloReturn, &rightReverbReturn})
         std::fill(line->data(), line->data() + line->length(), 0.0);

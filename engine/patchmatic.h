@@ -78,6 +78,12 @@ public:
     Index messageCount() const override { return 1; }
     MessageInfo messageInfo(Index index) const override;
     void process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames) override;
+    // With every stage muted, the routing steady on the dry path and the test tone silent, the
+    // outputs are the inputs as the channel mode routes them (checked as process checks them):
+    // copied straight, the LFO, routing and return lines moved on as process would.
+    bool mayPassThrough() const noexcept override;
+    Index passThrough(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
+                      Index frames) noexcept override;
 
     // 0 "PatchkitDefaultSinus" (one cosine period), 1 "PatchkitDefaultMtofLookupTable256".
     Index dataRefCount() const override { return 2; }
@@ -180,6 +186,8 @@ private:
     const double* resolveInput(ConstSampleArray inputs, Index numInputs, Index channel, SignalBuffer& safeCopy, Index n) noexcept;
     void processPiece(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index n) noexcept;
     bool renderTestTone(double* out, Index n) noexcept; // false: silent, out untouched
+    // mayPassThrough, with how each channel's main output treats -0.
+    bool passesDryThrough(bool& leftPlusZero, bool& rightPlusZero) const noexcept;
 
     // Engine thread only: plain doubles.
     std::array<double, Param::Count> values{};
@@ -226,6 +234,8 @@ private:
     SignalBuffer leftDriveReturn, leftTremoloReturn, leftReverbReturn;
     SignalBuffer rightDriveReturn, rightTremoloReturn, rightReverbReturn;
     SampleIndex sampleCounter = 0;
+    // How many of the return lines' latest samples are known silent (returnDelayFrames: all).
+    Index silentReturnSamples = 0;
 };
 
 } // namespace Patchkit

@@ -525,6 +525,20 @@ Index Engine::framesUntilNextEvent(Index frames) const noexcept
     return static_cast<Index>(at - clockSamples);
 }
 
+void Engine::scheduleMidi(const MidiEventList* midiIn)
+{
+    if (midiIn == nullptr)
+        return;
+    for (const MidiRecord& r : *midiIn) {
+        MidiEvent e;
+        e.time = r.time;
+        e.port = r.port;
+        e.length = std::min<Index>(r.length, 3);
+        std::copy(r.bytes, r.bytes + 3, e.bytes);
+        scheduleEvent(e);
+    }
+}
+
 void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
                       const MidiEventList* midiIn)
 {
@@ -539,16 +553,7 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
             now += blockMs;
         return;
     }
-    if (midiIn != nullptr) {
-        for (const MidiRecord& r : *midiIn) {
-            MidiEvent e;
-            e.time = r.time;
-            e.port = r.port;
-            e.length = std::min<Index>(r.length, 3);
-            std::copy(r.bytes, r.bytes + 3, e.bytes);
-            scheduleEvent(e);
-        }
-    }
+    scheduleMidi(midiIn);
     for (auto* pi : registered)
         pi->moveQueuedEvents(now);
 
@@ -583,6 +588,39 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
         pi->flushPendingNotifications(now);
         pi->notifyEventsPending();
     }
+}
+
+Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
+                             Index start, Index frames, const MidiEventList* midiIn)
+{
+    if (!(installed->sampleRate() > 0) || installed->needsFixedBlockSize())
+        return 0;
+    scheduleMidi(midiIn);
+    for (auto* pi : registered)
+        pi->moveQueuedEvents(now);
+    std::array<const float*, kMaxChannels> in{};
+    std::array<float*, kMaxChannels> out{};
+    Index done = 0;
+    while (done < frames) {
+        processEvents(dueLimit(clockSamples));
+        const Index n = framesUntilNextEvent(frames - done);
+        for (Index c = 0; c < numInputs; ++c)
+            in[c] = inputs != nullptr && inputs[c] != nullptr ? inputs[c] + start + done : nullptr;
+        for (Index c = 0; c < numOutputs; ++c)
+            out[c] = outputs[c] != nullptr ? outputs[c] + start + done : nullptr;
+        schedulingActive = true;
+        const Index passed = std::min(installed->passThrough(in.data(), numInputs, out.data(), numOutputs, n), n);
+        schedulingActive = false;
+        advanceClock(passed);
+        done += passed;
+        if (passed < n)
+            break;
+    }
+    for (auto* pi : registered) {
+        pi->flushPendingNotifications(now);
+        pi->notifyEventsPending();
+    }
+    return done;
 }
 
 void Engine::processHeld(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
@@ -671,7 +709,14 @@ void Engine::process(const float* const* inputs, Index numInputs, float* const* 
     const Index ins = std::min<Index>(numInputs, patcherIns);
     const Index outs = std::min<Index>(numOutputs, patcherOuts);
     this->midiOut = midiOut;
-    for (Index start = 0; start < frames; start += piece) {
+    const MidiEventList* midiLeft = midiIn; // scheduled with the first piece, whichever path takes it
+    for (Index start = 0; start < frames;) {
+        if (passThroughAllowed && installed->mayPassThrough()) {
+            start += passThroughRun(inputs, ins, outputs, outs, start, frames - start, midiLeft);
+            midiLeft = nullptr;
+            if (start >= frames)
+                break;
+        }
         const Index n = std::min<Index>(piece, frames - start);
         for (Index c = 0; c < ins; ++c) {
             double* dst = convertIn.data() + c * convertFrames;
@@ -679,7 +724,8 @@ void Engine::process(const float* const* inputs, Index numInputs, float* const* 
             for (Index i = 0; i < n; ++i)
                 dst[i] = src != nullptr ? static_cast<double>(src[i]) : 0.0;
         }
-        runBlock(convertInPtr.data(), ins, convertOutPtr.data(), patcherOuts, n, start == 0 ? midiIn : nullptr);
+        runBlock(convertInPtr.data(), ins, convertOutPtr.data(), patcherOuts, n, midiLeft);
+        midiLeft = nullptr;
         for (Index c = 0; c < outs; ++c) {
             if (outputs[c] == nullptr)
                 continue;
@@ -688,6 +734,7 @@ void Engine::process(const float* const* inputs, Index numInputs, float* const* 
             for (Index i = 0; i < n; ++i)
                 dst[i] = static_cast<float>(src[i]);
         }
+        start += n;
     }
     this->midiOut = nullptr;
     zeroChannels(outputs, outs, numOutputs, frames);

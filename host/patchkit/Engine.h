@@ -96,6 +96,9 @@ public:
     // Any thread: the patcher's tail in seconds, as the last block left it.
     double tailSeconds() const noexcept { return publishedTail.load(std::memory_order_acquire); }
 
+    // Tests: false sends all 32-bit audio through the patcher's process (the reference path).
+    void setPassThroughAllowed(bool allowed) noexcept { passThroughAllowed = allowed; }
+
     // Audio thread, outside any block: the host starts or stops calling process.
     void startProcessing() noexcept;
     void stopProcessing() noexcept;
@@ -164,6 +167,11 @@ private:
     MillisecondTime dueLimit(SampleIndex sample) const noexcept;
     // 1 .. frames: samples from the clock to the next scheduled event's sample.
     Index framesUntilNextEvent(Index frames) const noexcept;
+    void scheduleMidi(const MidiEventList* midiIn);
+    // 32-bit audio from frame `start` on, as long as the patcher passes its inputs through
+    // (PatcherInterface::passThrough), events delivered at their samples; the frames taken.
+    Index passThroughRun(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
+                         Index start, Index frames, const MidiEventList* midiIn);
     void runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
                   const MidiEventList* midiIn);
     void processHeld(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
@@ -211,6 +219,7 @@ private:
     // Audio thread (or the holder): the clock as samples counted from the time of the last
     // rate change, so the same sample has the same time whatever the host's blocks were.
     MillisecondTime clockBase = 0;
+    bool passThroughAllowed = true;
     SampleIndex clockSamples = 0;
 
     // Audio thread (or the holder): silence for null inputs, scratch for null outputs,

@@ -181,6 +181,19 @@ public:
     // The four faces of a patcher object.
     virtual PatcherEventTarget* eventTarget() = 0;
     virtual EngineLink* engineLink() = 0;
+
+    // Engine thread, between two events: when nothing but a fixed copy of the inputs can sound,
+    // a patcher may write up to `frames` frames of 32-bit output straight from the 32-bit inputs
+    // (null channels are silence; outputs may be the inputs) and move its state on by as many
+    // frames, to what process would have left. Returns the frames taken; 0 leaves all untouched.
+    // mayPassThrough: a cheap first answer, before the events due are delivered; false sends
+    // the next piece through process.
+    virtual bool mayPassThrough() const noexcept { return false; }
+    virtual Index passThrough(const float* const* /*inputs*/, Index /*numInputs*/, float* const* /*outputs*/,
+                              Index /*numOutputs*/, Index /*frames*/) noexcept
+    {
+        return 0;
+    }
 };
 
 // Default bodies, used unchanged by the placeholder patcher.

@@ -169,6 +169,44 @@ inline bool allWithin(const double* x, Patchkit::Index n, double limit) noexcept
     return clean;
 }
 
+// The same for 32-bit samples.
+inline bool allWithin(const float* x, Patchkit::Index n, float limit) noexcept
+{
+    using FloatLanes = xsimd::batch<float>;
+    constexpr Patchkit::Index width = FloatLanes::size;
+    const FloatLanes bound(limit);
+    auto inside = FloatLanes(0.0f) <= bound;
+    Patchkit::Index i = 0;
+    for (; i + 4 * width <= n; i += 4 * width)
+        inside = inside & (xsimd::abs(FloatLanes::load_unaligned(x + i)) <= bound)
+                 & (xsimd::abs(FloatLanes::load_unaligned(x + i + width)) <= bound)
+                 & (xsimd::abs(FloatLanes::load_unaligned(x + i + 2 * width)) <= bound)
+                 & (xsimd::abs(FloatLanes::load_unaligned(x + i + 3 * width)) <= bound);
+    for (; i + width <= n; i += width)
+        inside = inside & (xsimd::abs(FloatLanes::load_unaligned(x + i)) <= bound);
+    bool clean = xsimd::all(inside);
+    for (; i < n; ++i)
+        clean &= std::fabs(x[i]) <= limit;
+    return clean;
+}
+
+// y[i] = x[i] where |x[i]| <= limit, else 0 (NaN included); plus 0 where asked,
+// which turns -0 into +0 as a double sum with a silent signal would. y == x works.
+inline void keepWithin(const float* x, float* y, Patchkit::Index n, float limit, bool plusZero) noexcept
+{
+    using FloatLanes = xsimd::batch<float>;
+    constexpr Patchkit::Index width = FloatLanes::size;
+    const FloatLanes bound(limit);
+    const FloatLanes zero(plusZero ? 0.0f : -0.0f); // x + -0 is x, to the bit
+    Patchkit::Index i = 0;
+    for (; i + width <= n; i += width) {
+        const FloatLanes v = FloatLanes::load_unaligned(x + i);
+        (xsimd::select(xsimd::abs(v) <= bound, v, FloatLanes(0.0f)) + zero).store_unaligned(y + i);
+    }
+    for (; i < n; ++i)
+        y[i] = (std::fabs(x[i]) <= limit ? x[i] : 0.0f) + (plusZero ? 0.0f : -0.0f);
+}
+
 inline void cosBlock(const double* x, double* y, Patchkit::Index n) noexcept
 {
     detail::applyBlock(x, y, n, cosLanes, [](double v) { return std::cos(v); }, cosLaneLimit);
