@@ -48,7 +48,14 @@ void* openLibrary(const std::string& givenPath, std::string& why)
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(givenPath, ec);
     const std::string path = ec ? givenPath : absolute.string();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot follow an instrumented library that is unmapped and mapped
+    // again (it reports races on the reused memory): keep modules loaded in such builds.
+    constexpr int keep = RTLD_NODELETE;
+#else
+    constexpr int keep = 0;
+#endif
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | keep);
     if (handle == nullptr) {
         const char* reason = dlerror();
         why = reason != nullptr ? reason : "unknown error";
