@@ -232,13 +232,12 @@ void writeDryPath(const float* in, float* out, Index n, bool plusZero) noexcept
 
 bool patchmatic::passesDryThrough(bool& leftPlusZero, bool& rightPlusZero) const noexcept
 {
-    if (!signalsAllocated || lfo == nullptr || testGain != 0.0 || !lfo->canSkip())
+    if (!signalsAllocated || lfo == nullptr || testGain != 0.0)
         return false;
-    for (const PatcherBase* stage : {static_cast<const PatcherBase*>(tremolo[0]), static_cast<const PatcherBase*>(tremolo[1]),
-                                     static_cast<const PatcherBase*>(reverb[0]), static_cast<const PatcherBase*>(reverb[1]),
-                                     static_cast<const PatcherBase*>(analog[0]), static_cast<const PatcherBase*>(analog[1])})
-        if (stage->isMuted == 0)
-            return false;
+    const bool allMuted = (tremolo[0]->isMuted & tremolo[1]->isMuted & reverb[0]->isMuted & reverb[1]->isMuted
+                           & analog[0]->isMuted & analog[1]->isMuted) != 0;
+    if (!allMuted || !lfo->canSkip())
+        return false;
     rightPlusZero = false;
     return routing[0]->passesDryThrough(leftPlusZero)
            && (routing[1]->isMuted != 0 || routing[1]->passesDryThrough(rightPlusZero));

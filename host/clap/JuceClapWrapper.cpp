@@ -6,6 +6,7 @@
 #include "ClapExtensions.h"
 #include "ClapStreams.h"
 
+#include "host/patchkit/Denormals.h"
 #include "host/patchkit/Types.h"
 
 #include <algorithm>
@@ -253,7 +254,7 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
 {
     if (p == nullptr || !active || !processing.load(std::memory_order_relaxed))
         return CLAP_PROCESS_ERROR;
-    juce::ScopedNoDenormals noDenormals;
+    Patchkit::ScopedDenormalFlush noDenormals; // the guards inside find the mode set
     midi.clear();
     playHead.update(p->transport);
     // Never wait for a processor that holds its callback lock: that block is silent.

@@ -406,6 +406,7 @@ bool Engine::waitForQueuedWork()
 
 void Engine::publishSnapshot() noexcept
 {
+    parametersTouched = false;
     const Index count = std::min<Index>(installed->parameterCount(), ParameterInterfaceAsyncImpl::kCapacity);
     const uint64_t sequence = snapshotSequence.load(std::memory_order_relaxed);
     snapshotSequence.store(sequence + 1, std::memory_order_relaxed);
@@ -667,7 +668,8 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
 
 void Engine::endProcess(bool ownRun) noexcept
 {
-    publishSnapshot();
+    if (parametersTouched)
+        publishSnapshot(); // a block that changed no parameter leaves the published values as they are
     publishedTail.store(installed->tailSeconds(), std::memory_order_release);
     blocksDone.fetch_add(1, std::memory_order_acq_rel);
     release();

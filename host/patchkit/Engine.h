@@ -9,7 +9,7 @@
 //    both called by the audio thread outside any block) the engine belongs to
 //    the audio thread. A state to load is handed to it through a lock-free
 //    queue and applied at the start of its next block; a save is written from
-//    the parameter values the audio thread publishes after every block. What
+//    the parameter values the audio thread publishes after each block that changed them. What
 //    the audio thread has finished with (an applied state, a released
 //    parameter interface) is freed on the main thread by collectGarbage.
 //  - Outside a processing run another thread may hold the engine (the in-use
@@ -149,7 +149,8 @@ private:
     void release() noexcept;
     // With the engine held: brings the registered list up to date with the interface slots.
     void drainServiceNotifications();
-    // With the engine held: the parameter values for a save written on another thread.
+    // With the engine held: the parameter values for a save written on another thread (after a
+    // block only when a parameter was set or a state applied since the last time).
     void publishSnapshot() noexcept;
     // Any thread: a save written from the published values; false when the patcher cannot.
     bool stateFromSnapshot(PatcherState& state) const;

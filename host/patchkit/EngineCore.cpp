@@ -164,6 +164,7 @@ void EngineCore::applyState(MillisecondTime time, const PatcherState& state)
 {
     const bool wasApplying = applyingState;
     applyingState = true;
+    parametersTouched = true;
     broadcastEvent(PresetEvent{now, PresetEvent::ApplyBegin, nullptr, nullptr});
     patcherRef->setState(time, state);
     broadcastEvent(PresetEvent{now, PresetEvent::ApplyEnd, nullptr, nullptr});
@@ -327,6 +328,7 @@ void EngineCore::sendBang(MessageTag tag, ObjectId objectId, MillisecondTime tim
 
 void EngineCore::notifyParameterChanged(Index index, ParameterValue value, bool ignoreCause)
 {
+    parametersTouched = true;
     ParameterEvent cause;
     cause.time = now;
     if (delivery.active && !ignoreCause) {

@@ -91,6 +91,7 @@ protected:
     bool schedulingActive = false; // while the patcher's process runs
     bool applyingState = false;    // start-up and state application
     bool startupPending = false;   // from installation until the closing start-up event is delivered
+    bool parametersTouched = true; // a parameter may have changed since the values were last published
     MidiEventList* midiOut = nullptr;
     std::vector<ParameterInterfaceBase*> registered;
 

@@ -3,6 +3,7 @@
 #include "BusLayout.h"
 #include "HostParameters.h"
 #include "StateBlob.h"
+#include "host/patchkit/Denormals.h"
 
 #include <cmath>
 #include <iostream>
@@ -225,7 +226,7 @@ void JuceAudioProcessor::writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTi
 template <typename Sample>
 void JuceAudioProcessor::processWithTransport(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    Patchkit::ScopedDenormalFlush noDenormals;
     const MillisecondTime t = coreObject.currentTime();
     scheduleTransportEvents(t);
     double sampleRate = coreObject.engine().patcher().sampleRate();
