@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -475,6 +477,18 @@ void Engine::applyPresetEvent(const PresetEvent& event)
 // --- process ----------------------------------------------------------------------
 
 namespace {
+// std::nextafter(x, -infinity), without the library call (this runs for every piece).
+double nextBelow(double x) noexcept
+{
+    if (!(x > 0.0) || x > std::numeric_limits<double>::max())
+        return std::nextafter(x, -std::numeric_limits<double>::infinity()); // 0, negative, infinite, NaN
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    --bits; // a positive finite double: the next one down
+    std::memcpy(&x, &bits, sizeof bits);
+    return x;
+}
+
 template <typename T>
 void zeroChannels(T* const* channels, Index from, Index to, Index frames) noexcept
 {
@@ -503,7 +517,7 @@ void Engine::restartClock() noexcept
 MillisecondTime Engine::dueLimit(SampleIndex sample) const noexcept
 {
     const MillisecondTime halfway = clockBase + (static_cast<double>(sample) + 0.5) * msPerSample;
-    return std::nextafter(halfway, -std::numeric_limits<double>::infinity());
+    return nextBelow(halfway);
 }
 
 Index Engine::framesUntilNextEvent(Index frames) const noexcept
@@ -599,18 +613,16 @@ Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float*
     scheduleMidi(midiIn);
     for (auto* pi : registered)
         pi->moveQueuedEvents(now);
-    std::array<const float*, kMaxChannels> in{};
-    std::array<float*, kMaxChannels> out{};
     Index done = 0;
     while (done < frames) {
         processEvents(dueLimit(clockSamples));
         const Index n = framesUntilNextEvent(frames - done);
         for (Index c = 0; c < numInputs; ++c)
-            in[c] = inputs != nullptr && inputs[c] != nullptr ? inputs[c] + start + done : nullptr;
+            passIn[c] = inputs != nullptr && inputs[c] != nullptr ? inputs[c] + start + done : nullptr;
         for (Index c = 0; c < numOutputs; ++c)
-            out[c] = outputs[c] != nullptr ? outputs[c] + start + done : nullptr;
+            passOut[c] = outputs[c] != nullptr ? outputs[c] + start + done : nullptr;
         schedulingActive = true;
-        const Index passed = std::min(installed->passThrough(in.data(), numInputs, out.data(), numOutputs, n), n);
+        const Index passed = std::min(installed->passThrough(passIn.data(), numInputs, passOut.data(), numOutputs, n), n);
         schedulingActive = false;
         advanceClock(passed);
         done += passed;

@@ -232,6 +232,8 @@ private:
     std::array<double*, kMaxChannels> pieceOut{};
     std::array<const double*, kMaxChannels> sliceIn{};
     std::array<double*, kMaxChannels> sliceOut{};
+    std::array<const float*, kMaxChannels> passIn{};
+    std::array<float*, kMaxChannels> passOut{};
     std::array<const double*, kMaxChannels> convertInPtr{};
     std::array<double*, kMaxChannels> convertOutPtr{};
 };
