@@ -155,35 +155,20 @@ inline void applyBlock(const double* x, double* y, Patchkit::Index n, LaneFuncti
 
 } // namespace detail
 
-// |x[i]| <= limit for every sample (false for a NaN).
-inline bool allWithin(const double* x, Patchkit::Index n, double limit) noexcept
+// |x[i]| <= limit for every sample (false for a NaN); double or float samples.
+template <typename Sample>
+inline bool allWithin(const Sample* x, Patchkit::Index n, Sample limit) noexcept
 {
-    const Lanes bound(limit);
-    auto inside = Lanes(0.0) <= bound; // all lanes true
+    using Batch = xsimd::batch<Sample>;
+    constexpr Patchkit::Index width = Batch::size;
+    const Batch bound(limit);
+    auto inside = Batch(Sample(0)) <= bound; // all lanes true
     Patchkit::Index i = 0;
-    for (; i + laneCount <= n; i += laneCount)
-        inside = inside & (xsimd::abs(Lanes::load_unaligned(x + i)) <= bound);
-    bool clean = xsimd::all(inside);
-    for (; i < n; ++i)
-        clean &= std::fabs(x[i]) <= limit;
-    return clean;
-}
-
-// The same for 32-bit samples.
-inline bool allWithin(const float* x, Patchkit::Index n, float limit) noexcept
-{
-    using FloatLanes = xsimd::batch<float>;
-    constexpr Patchkit::Index width = FloatLanes::size;
-    const FloatLanes bound(limit);
-    auto inside = FloatLanes(0.0f) <= bound;
-    Patchkit::Index i = 0;
-    for (; i + 4 * width <= n; i += 4 * width)
-        inside = inside & (xsimd::abs(FloatLanes::load_unaligned(x + i)) <= bound)
-                 & (xsimd::abs(FloatLanes::load_unaligned(x + i + width)) <= bound)
-                 & (xsimd::abs(FloatLanes::load_unaligned(x + i + 2 * width)) <= bound)
-                 & (xsimd::abs(FloatLanes::load_unaligned(x + i + 3 * width)) <= bound);
+    for (; i + 2 * width <= n; i += 2 * width)
+        inside = inside & (xsimd::abs(Batch::load_unaligned(x + i)) <= bound)
+                 & (xsimd::abs(Batch::load_unaligned(x + i + width)) <= bound);
     for (; i + width <= n; i += width)
-        inside = inside & (xsimd::abs(FloatLanes::load_unaligned(x + i)) <= bound);
+        inside = inside & (xsimd::abs(Batch::load_unaligned(x + i)) <= bound);
     bool clean = xsimd::all(inside);
     for (; i < n; ++i)
         clean &= std::fabs(x[i]) <= limit;
