@@ -175,6 +175,29 @@ inline bool allWithin(const Sample* x, Patchkit::Index n, Sample limit) noexcept
     return clean;
 }
 
+// The largest of start (>= 0) and |x[i]|; NaN samples are passed over. The
+// largest of a set does not depend on the order it is looked at in, so this
+// is the value of a sample-by-sample scan.
+inline double peakMagnitude(const double* x, Patchkit::Index n, double start) noexcept
+{
+    Lanes peak(start);
+    Patchkit::Index i = 0;
+    for (; i + laneCount <= n; i += laneCount) {
+        const Lanes a = xsimd::abs(Lanes::load_unaligned(x + i));
+        peak = xsimd::select(a > peak, a, peak);
+    }
+    alignas(16) double lanes[laneCount];
+    peak.store_aligned(lanes);
+    double result = start;
+    for (double v : lanes)
+        result = v > result ? v : result;
+    for (; i < n; ++i) {
+        const double a = std::fabs(x[i]);
+        result = a > result ? a : result;
+    }
+    return result;
+}
+
 // y[i] = x[i] where |x[i]| <= limit, else 0 (NaN included); plus 0 where asked,
 // which turns -0 into +0 as a double sum with a silent signal would. y == x works.
 inline void keepWithin(const float* x, float* y, Patchkit::Index n, float limit, bool plusZero) noexcept

@@ -1,5 +1,6 @@
 #include "drive/DriveStage.h"
 
+#include "blocks/VectorMath.h"
 #include "host/patchkit/Signals.h"
 
 #include <cmath>
@@ -280,11 +281,7 @@ void DriveStage::receiveDataRefUpdate(Patchkit::Index index, Patchkit::Milliseco
 // value goes to the display chain at the block's end.
 void DriveStage::trackPeak(const double* driven, Index n) noexcept
 {
-    for (Index i = 0; i < n; ++i) {
-        const double a = std::fabs(driven[i]);
-        if (a > peak)
-            peak = a;
-    }
+    peak = VectorMath::peakMagnitude(driven, n, peak);
     peakCountdown -= static_cast<Patchkit::Int>(n);
     if (peakCountdown <= 0) {
         if (engineRef != nullptr)
@@ -305,8 +302,12 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
 
     alignment.process(x, cleanSignal, n, alignDelaySamples);
-    outputLevelDb.renderDecibelsAsGain(outputGain, n);
-    cleanLevelDb.renderDecibelsAsGain(cleanGain, n);
+    // Held output and clean levels cost one gain each; moving ones a gain per sample.
+    const bool levelsHeld = outputLevelDb.isConstant() && cleanLevelDb.isConstant();
+    if (!levelsHeld) {
+        outputLevelDb.renderDecibelsAsGain(outputGain, n);
+        cleanLevelDb.renderDecibelsAsGain(cleanGain, n);
+    }
 
     // Drive and make-up gains from the level ramp: the make-up falls as the
     // drive rises. A settled ramp costs two pow once.
@@ -314,40 +315,66 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     levelRamp.perform(levelSignal, n, sampleCount);
     auto driveGain = [](double level) { return decibelsToGain(52.0 * level - 36.0); };
     auto makeupGain = [](double level) { return decibelsToGain(36.0 - 36.0 * level); };
+    double heldMakeup = 0;
     if (steady) {
         const double drive = steadyDriveGain(52.0 * levelSignal[0] - 36.0);
-        const double makeup = steadyMakeupGain(36.0 - 36.0 * levelSignal[0]);
-        for (Index i = 0; i < n; ++i) {
+        heldMakeup = steadyMakeupGain(36.0 - 36.0 * levelSignal[0]);
+        for (Index i = 0; i < n; ++i)
             drivenSignal[i] = (x[i] + offset) * drive;
-            gainSignal[i] = makeup;
-        }
     } else {
         for (Index i = 0; i < n; ++i) {
             drivenSignal[i] = (x[i] + offset) * driveGain(levelSignal[i]);
             gainSignal[i] = makeupGain(levelSignal[i]);
         }
     }
+    trackPeak(drivenSignal, n);
 
-    // The selector lets at most one saturator run; the others read as silence.
+    // The selector lets at most one saturator run; the others read as
+    // silence, so the sum of the three is that one's output plus 0 (which
+    // only turns -0 into +0).
     const double* drivenIn[] = {drivenSignal.data()};
-    auto run = [&](Patchkit::PatcherBase& saturator, double* result) {
-        if (saturator.isMuted != 0) {
-            Patchkit::zeroSignal(result, n);
-            return;
-        }
+    auto run = [&](Patchkit::PatcherBase& saturator, double* result) -> const double* {
+        if (saturator.isMuted != 0)
+            return nullptr;
         double* resultOut[] = {result};
         saturator.process(drivenIn, 1, resultOut, 1, n);
+        return result;
     };
-    run(*hifi, hifiOut);
-    trackPeak(drivenSignal, n);
-    run(*tanh, tanhOut);
-    run(*tanh4x, tanh4xOut);
-
-    for (Index i = 0; i < n; ++i) {
-        const double saturated = tanhOut[i] + (hifiOut[i] + tanh4xOut[i]);
-        const double highPassed = saturated - dcBlocker.processSample(saturated);
-        out[i] = (highPassed * gainSignal[i] + cleanSignal[i] * cleanGain[i]) * outputGain[i];
+    const double* hifiResult = run(*hifi, hifiOut);
+    const double* tanhResult = run(*tanh, tanhOut);
+    const double* tanh4xResult = run(*tanh4x, tanh4xOut);
+    const int running = (hifiResult != nullptr) + (tanhResult != nullptr) + (tanh4xResult != nullptr);
+    const double* saturated = zeroBuffer.data();
+    if (running > 1) {
+        for (Index i = 0; i < n; ++i)
+            tanh4xOut[i] = (tanhResult != nullptr ? tanhResult[i] : 0.0) +
+                           ((hifiResult != nullptr ? hifiResult[i] : 0.0) + (tanh4xResult != nullptr ? tanh4xResult[i] : 0.0));
+        saturated = tanh4xOut;
+    } else if (running == 1) {
+        saturated = hifiResult != nullptr ? hifiResult : (tanhResult != nullptr ? tanhResult : tanh4xResult);
     }
+
+    // The 10 Hz high-pass, the make-up and the clean mix; the filter state stays in a register.
+    OnePoleLowPass::Runner dc = dcBlocker.runner();
+    const double* clean = cleanSignal.data();
+    auto mix = [&](auto makeupAt, auto cleanGainAt, auto outputGainAt) {
+        for (Index i = 0; i < n; ++i) {
+            const double sum = saturated[i] + 0.0;
+            const double highPassed = sum - dc(sum);
+            out[i] = (highPassed * makeupAt(i) + clean[i] * cleanGainAt(i)) * outputGainAt(i);
+        }
+    };
+    auto held = [](double v) { return [v](Index) { return v; }; };
+    auto listed = [](const double* v) { return [v](Index i) { return v[i]; }; };
+    if (levelsHeld && steady)
+        mix(held(heldMakeup), held(cleanLevelDb.heldGain()), held(outputLevelDb.heldGain()));
+    else if (levelsHeld)
+        mix(listed(gainSignal), held(cleanLevelDb.heldGain()), held(outputLevelDb.heldGain()));
+    else if (steady)
+        mix(held(heldMakeup), listed(cleanGain), listed(outputGain));
+    else
+        mix(listed(gainSignal), listed(cleanGain), listed(outputGain));
+    dcBlocker.keep(dc, false);
     sampleCount += n;
 }
 
