@@ -606,11 +606,12 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
 }
 
 Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
-                             Index start, Index frames, const MidiEventList* midiIn)
+                             Index start, Index frames, const MidiEventList*& midiIn)
 {
     if (!(installed->sampleRate() > 0) || installed->needsFixedBlockSize())
         return 0;
     scheduleMidi(midiIn);
+    midiIn = nullptr;
     for (auto* pi : registered)
         pi->moveQueuedEvents(now);
     Index done = 0;
@@ -727,7 +728,6 @@ void Engine::process(const float* const* inputs, Index numInputs, float* const* 
     for (Index start = 0; start < frames;) {
         if (passThroughAllowed && installed->mayPassThrough()) {
             start += passThroughRun(inputs, ins, outputs, outs, start, frames - start, midiLeft);
-            midiLeft = nullptr;
             if (start >= frames)
                 break;
         }

@@ -171,8 +171,9 @@ private:
     void scheduleMidi(const MidiEventList* midiIn);
     // 32-bit audio from frame `start` on, as long as the patcher passes its inputs through
     // (PatcherInterface::passThrough), events delivered at their samples; the frames taken.
+    // Schedules midiIn (and clears it) unless it returns at once.
     Index passThroughRun(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
-                         Index start, Index frames, const MidiEventList* midiIn);
+                         Index start, Index frames, const MidiEventList*& midiIn);
     void runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
                   const MidiEventList* midiIn);
     void processHeld(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
