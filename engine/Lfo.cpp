@@ -409,8 +409,7 @@ Index Lfo::framesBeforeSpeedSample(Index frames) const noexcept
 
 void Lfo::skip(Index frames) noexcept
 {
-    beginBlock(frames);
-    setEventTime(currentTime());
+    beginBlockNow(frames);
     // Steps taken later add up to the same bits as now (advancePhase), as long as
     // they keep the increments of their own samples.
     const Increments inc = steadyIncrements();

@@ -259,8 +259,7 @@ Index patchmatic::passThrough(const float* const* inputs, Index numInputs, float
     const Index n = lfo->framesBeforeSpeedSample(frames);
     if (n == 0)
         return 0;
-    beginBlock(n);
-    setEventTime(currentTime());
+    beginBlockNow(n);
 
     const float* in1 = numInputs > 0 ? inputs[0] : nullptr;
     const float* in2 = numInputs > 1 ? inputs[1] : nullptr;

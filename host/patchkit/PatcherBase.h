@@ -146,6 +146,13 @@ protected:
 
     // Called at the start of process with the block's frame count.
     void beginBlock(Index frames) noexcept { blockFrames = static_cast<Int>(frames); }
+    // beginBlock, then setEventTime(currentTime()) without its rounding: the block's start is sample 0.
+    void beginBlockNow(Index frames) noexcept
+    {
+        beginBlock(frames);
+        eventTime = currentTime();
+        sampleOffset = 0;
+    }
 
     Index childParameterCount() const;
 
