@@ -15,7 +15,8 @@
 //              the smallest inputs. tanh = m / (m + 2) with m = e^2|x| - 1 from
 //              a degree-13 Taylor sum on |r| <= ln2 / 2 (remainder below 6e-18),
 //              summed by Estrin's scheme;
-//              +-1 from |x| = 20 on, NaN kept.
+//              +-1 from |x| = 20 on (the infinities too), NaN kept, all in
+//              the lanes.
 // Out of place or in place (y == x) both work.
 #pragma once
 
@@ -75,11 +76,13 @@ inline Lanes cosLanes(const Lanes& x) noexcept
     return lanesOf(picked ^ sign);
 }
 
-// tanh for finite x in every lane.
+// tanh for every x (NaN and the infinities too) in every lane.
 inline Lanes tanhLanes(const Lanes& x) noexcept
 {
     const Lanes magnitude = xsimd::abs(x);
-    const Lanes y = xsimd::min(magnitude, Lanes(20.0)) * Lanes(2.0);
+    // min(20, NaN) is the NaN (SSE2's min gives its second operand when
+    // either is NaN), which then runs through to the result.
+    const Lanes y = xsimd::min(Lanes(20.0), magnitude) * Lanes(2.0);
     const Lanes shifter(roundingShifter);
     const Lanes shifted = y * Lanes(1.44269504088896338700e+00) + shifter; // y / ln2
     const Lanes k = shifted - shifter;
@@ -103,8 +106,30 @@ inline Lanes tanhLanes(const Lanes& x) noexcept
     // e^y - 1 = 2^k (e^r - 1) + (2^k - 1), both exact scalings for k <= 58.
     const Lanes scale = lanesOf((kBits + LaneBits(1023)) << 52);
     const Lanes m = scale * expm1r + (scale - Lanes(1.0));
-    const Lanes t = xsimd::select(magnitude < Lanes(20.0), m / (m + Lanes(2.0)), Lanes(1.0));
-    return xsimd::copysign(t, x);
+    const Lanes t = xsimd::select(magnitude >= Lanes(20.0), Lanes(1.0), m / (m + Lanes(2.0)));
+    return t | (x & Lanes(-0.0)); // t >= +0: its sign bit is clear
+}
+
+// tanh for every x, NaN and the infinities included: no lane needs the C library.
+inline void tanhEveryLane(const double* x, double* y, Patchkit::Index n) noexcept
+{
+    Patchkit::Index i = 0;
+    for (; i + 2 * laneCount <= n; i += 2 * laneCount) {
+        const Lanes fv = tanhLanes(Lanes::load_unaligned(x + i));
+        const Lanes fw = tanhLanes(Lanes::load_unaligned(x + i + laneCount));
+        fv.store_unaligned(y + i);
+        fw.store_unaligned(y + i + laneCount);
+    }
+    for (; i + laneCount <= n; i += laneCount)
+        tanhLanes(Lanes::load_unaligned(x + i)).store_unaligned(y + i);
+    if (i < n) {
+        alignas(16) double tail[laneCount] = {};
+        for (Patchkit::Index k = 0; i + k < n; ++k)
+            tail[k] = x[i + k];
+        tanhLanes(Lanes::load_aligned(tail)).store_aligned(tail);
+        for (Patchkit::Index k = 0; i < n; ++i, ++k)
+            y[i] = tail[k];
+    }
 }
 
 namespace detail {
@@ -220,12 +245,7 @@ inline void cosBlock(const double* x, double* y, Patchkit::Index n) noexcept
     detail::applyBlock(x, y, n, cosLanes, [](double v) { return std::cos(v); }, cosLaneLimit);
 }
 
-inline void tanhBlock(const double* x, double* y, Patchkit::Index n) noexcept
-{
-    // Beyond the finite range only NaN and the infinities need the scalar path.
-    detail::applyBlock(
-        x, y, n, tanhLanes, [](double v) { return std::tanh(v); }, 1.7976931348623157e308);
-}
+inline void tanhBlock(const double* x, double* y, Patchkit::Index n) noexcept { tanhEveryLane(x, y, n); }
 
 } // namespace VectorMath
 
