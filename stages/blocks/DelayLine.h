@@ -123,6 +123,36 @@ public:
                c.w3 * buffer[(newest - 3) & mask];
     }
 
+    // write(in[i]), out[i] = readCubic(c), step() for n samples, the taps
+    // read from a plain copy of the newest samples so that the sums run in
+    // SIMD lanes (the same sums, the same values). For a cubic read (c not
+    // linear) reaching no further back than cubicBlockReach, storage present.
+    static constexpr Index cubicBlockReach = 16;
+    bool canWriteAndReadCubic(const CubicRead& c) const noexcept
+    {
+        return buffer != nullptr && !c.linear && c.back + 3 < cubicBlockReach && length >= 4 * cubicBlockBlock;
+    }
+    void writeAndReadCubic(const double* in, double* out, Index n, const CubicRead& c) noexcept
+    {
+        double recent[cubicBlockReach + cubicBlockBlock];
+        while (n > 0) {
+            const Index m = n < cubicBlockBlock ? n : cubicBlockBlock;
+            for (Index j = 1; j <= cubicBlockReach; ++j)
+                recent[cubicBlockReach - j] = buffer[(reader + length - j) & mask];
+            for (Index i = 0; i < m; ++i) {
+                recent[cubicBlockReach + i] = in[i];
+                buffer[(reader + i) & mask] = in[i];
+            }
+            const double* x = recent + cubicBlockReach - c.back; // x[i]: the newest tap for sample i
+            for (Index i = 0; i < m; ++i)
+                out[i] = c.w0 * x[i] + c.w1 * x[i - 1] - c.w2 * x[i - 2] + c.w3 * x[i - 3];
+            moveTo((reader + m) & mask);
+            in += m;
+            out += m;
+            n -= m;
+        }
+    }
+
     // Whole-sample read with the same limits as read().
     double readAt(Index delay) const noexcept
     {
@@ -185,6 +215,8 @@ private:
         const double capped = longest < delay ? longest : delay;
         return shortest < capped ? capped : shortest;
     }
+
+    static constexpr Index cubicBlockBlock = 64; // samples per pass of writeAndReadCubic
 
     double* buffer = nullptr;
     Index length = 0;

@@ -67,6 +67,10 @@ void AlignmentDelay::process(const double* in, double* out, Index n, double dela
         }
     } else {
         const DelayLine::CubicRead tap = line.cubicReadAfterWrite(delaySamples);
+        if (line.canWriteAndReadCubic(tap)) {
+            line.writeAndReadCubic(in + i, out + i, n - i, tap);
+            return;
+        }
         for (; i < n; ++i) {
             line.write(in[i]);
             out[i] = line.readCubic(tap);
