@@ -76,10 +76,14 @@ public:
             io[i] += scratch[i] * gate[i] * gain[i];
     }
 
-    // addGated with the gate and the gain held for the block: the same sums in one loop.
+    // addGated with the gate and the gain held for the block: the same sums in
+    // one loop (an open gate multiplies by exactly 1, so it is left out).
     void addHeld(double* io, double gate, double gain, Index n) noexcept
     {
-        run(n, [io, gate, gain](Index i, double band) { io[i] += band * gate * gain; });
+        if (gate == 1.0)
+            run(n, [io, gain](Index i, double band) { io[i] += band * gain; });
+        else
+            run(n, [io, gate, gain](Index i, double band) { io[i] += band * gate * gain; });
     }
 
     // The containers' noise floor for one block: io += band x gate x 10^(level/20).

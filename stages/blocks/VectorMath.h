@@ -205,14 +205,19 @@ inline bool allWithin(const Sample* x, Patchkit::Index n, Sample limit) noexcept
 // is the value of a sample-by-sample scan.
 inline double peakMagnitude(const double* x, Patchkit::Index n, double start) noexcept
 {
-    Lanes peak(start);
+    // SSE2's max(a, b) is a > b ? a : b, so a NaN in a keeps b. Two running
+    // peaks, so that neither waits for the other.
+    Lanes peak(start), other(start);
     Patchkit::Index i = 0;
-    for (; i + laneCount <= n; i += laneCount) {
-        const Lanes a = xsimd::abs(Lanes::load_unaligned(x + i));
-        peak = xsimd::select(a > peak, a, peak);
+    for (; i + 2 * laneCount <= n; i += 2 * laneCount) {
+        peak = xsimd::max(xsimd::abs(Lanes::load_unaligned(x + i)), peak);
+        other = xsimd::max(xsimd::abs(Lanes::load_unaligned(x + i + laneCount)), other);
     }
-    alignas(16) double lanes[laneCount];
+    for (; i + laneCount <= n; i += laneCount)
+        peak = xsimd::max(xsimd::abs(Lanes::load_unaligned(x + i)), peak);
+    alignas(16) double lanes[2 * laneCount];
     peak.store_aligned(lanes);
+    other.store_aligned(lanes + laneCount);
     double result = start;
     for (double v : lanes)
         result = v > result ? v : result;

@@ -158,4 +158,30 @@ TEST(VectorMath, BlocksWorkInPlace)
     }
 }
 
+// The block peak is the sample-by-sample scan's: every length and place of
+// the largest value, NaN samples passed over, the running value kept.
+TEST(VectorMath, PeakMagnitudeIsTheLargestMagnitudeNaNPassedOver)
+{
+    for (std::size_t n = 0; n <= 9; ++n) {
+        for (std::size_t loudest = 0; loudest < n; ++loudest) {
+            std::vector<double> x(n);
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = (i % 2 == 0 ? 0.25 : -0.3) * static_cast<double>(i % 3 + 1) / 4.0;
+            x[loudest] = -0.9;
+            if (n > 1)
+                x[(loudest + 1) % n] = nan;
+            for (double start : {0.0, 0.5, 2.0}) {
+                double expected = start;
+                for (double v : x)
+                    expected = std::fabs(v) > expected ? std::fabs(v) : expected;
+                EXPECT_EQ(Tarvel::VectorMath::peakMagnitude(x.data(), n, start), expected)
+                    << "n " << n << ", loudest at " << loudest << ", start " << start;
+            }
+        }
+    }
+    EXPECT_EQ(Tarvel::VectorMath::peakMagnitude(nullptr, 0, 0.125), 0.125);
+    const double specials[] = {nan, -inf, 1.0};
+    EXPECT_EQ(Tarvel::VectorMath::peakMagnitude(specials, 3, 0.0), inf);
+}
+
 } // namespace
