@@ -11,12 +11,29 @@ namespace {
 
 // Hermite segment of four points read newest first (p0 newest), evaluated
 // from p1 (s = 0) back towards p2 (s = 1).
-inline double readBack(double p0, double p1, double p2, double p3, double s, double s2, double s3) noexcept
+// The same sums on one sample (double) or on two in SIMD lanes.
+template <typename T>
+inline T readBack(T p0, T p1, T p2, T p3, T s, T s2, T s3) noexcept
 {
-    const double d1 = 0.5 * (p2 - p0);
-    const double d2 = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
-    const double d3 = 1.5 * (p1 - p2) + 0.5 * (p3 - p0);
+    const T d1 = T(0.5) * (p2 - p0);
+    const T d2 = p0 - T(2.5) * p1 + T(2.0) * p2 - T(0.5) * p3;
+    const T d3 = T(1.5) * (p1 - p2) + T(0.5) * (p3 - p0);
     return d3 * s3 + d2 * s2 + d1 * s + p1;
+}
+
+// The four estimates of the instant 0.75 samples before x2, averaged: the
+// streams and the quarter points read at sample n.
+template <typename T, typename Load>
+inline T averagedEstimate(Load load, const double* half, const double* threeQuarter, const double* full,
+                          const double* quarter, Patchkit::Index n) noexcept
+{
+    const T halfEstimate = readBack(load(half + n + 3), load(half + n + 2), load(half + n + 1), load(half + n), T(0.25),
+                                    T(0.0625), T(0.25 * 0.0625));
+    const T threeQuarterEstimate = readBack(load(threeQuarter + n + 3), load(threeQuarter + n + 2),
+                                            load(threeQuarter + n + 1), load(threeQuarter + n), T(0.5), T(0.25), T(0.5 * 0.25));
+    const T fullEstimate = readBack(load(full + n + 3), load(full + n + 2), load(full + n + 1), load(full + n), T(0.75),
+                                    T(0.5625), T(0.75 * 0.5625));
+    return T(0.25) * (halfEstimate + load(quarter + n) + threeQuarterEstimate + fullEstimate);
 }
 
 constexpr double blockerPole = 0.9997;
@@ -26,7 +43,7 @@ constexpr double blockerPole = 0.9997;
 Tanh4xSaturator::Tanh4xSaturator()
 {
     isMuted = 1;
-    registerSignals({&zeroBuffer, &scratchBuffer, &averaged});
+    registerSignals({&zeroBuffer, &scratchBuffer});
 }
 
 void Tanh4xSaturator::clearHistory() noexcept
@@ -90,23 +107,28 @@ void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index
     VectorMath::tanhBlock(quarter + 1, quarter + 1, frames);
 
     // Each stream read back to the instant 0.75 samples before x2, where the
-    // previous step's quarter-point value also lies; the four averaged.
-    double* average = averaged.data();
-    for (Patchkit::Index n = 0; n < frames; ++n) {
-        const double halfEstimate = readBack(half[n + 3], half[n + 2], half[n + 1], half[n], 0.25, 0.0625, 0.25 * 0.0625);
-        const double threeQuarterEstimate = readBack(threeQuarter[n + 3], threeQuarter[n + 2], threeQuarter[n + 1],
-                                                     threeQuarter[n], 0.5, 0.25, 0.5 * 0.25);
-        const double fullEstimate = readBack(full[n + 3], full[n + 2], full[n + 1], full[n], 0.75, 0.5625, 0.75 * 0.5625);
-        average[n] = 0.25 * (halfEstimate + quarter[n] + threeQuarterEstimate + fullEstimate);
-    }
-
+    // previous step's quarter-point value also lies; the four averaged, then
+    // the DC blocker. Two samples' estimates at a time in SIMD lanes, worked
+    // out while the blocker's recurrence waits on its previous step.
+    using VectorMath::Lanes;
+    auto loadLanes = [](const double* p) { return Lanes::load_unaligned(p); };
+    auto loadOne = [](const double* p) { return *p; };
     double lastIn = blockerIn, lastOut = blockerOut;
-    for (Patchkit::Index n = 0; n < frames; ++n) {
-        const double blocked = average[n] - lastIn + blockerPole * lastOut;
-        lastIn = average[n];
+    auto block = [&](double average) {
+        const double blocked = average - lastIn + blockerPole * lastOut;
+        lastIn = average;
         lastOut = blocked;
-        out[n] = blocked;
+        return blocked;
+    };
+    Patchkit::Index n = 0;
+    for (; n + 2 <= frames; n += 2) {
+        alignas(16) double average[2];
+        averagedEstimate<Lanes>(loadLanes, half, threeQuarter, full, quarter, n).store_aligned(average);
+        out[n] = block(average[0]);
+        out[n + 1] = block(average[1]);
     }
+    if (n < frames)
+        out[n] = block(averagedEstimate<double>(loadOne, half, threeQuarter, full, quarter, n));
     blockerIn = lastIn;
     blockerOut = lastOut;
 

@@ -44,8 +44,8 @@ private:
     Patchkit::SignalBuffer zeroBuffer;
     Patchkit::SignalBuffer scratchBuffer;
     // The block's input and its interpolated points (saturated in place), each
-    // after its history; the averaged streams before the DC blocker.
-    Patchkit::SignalBuffer extendedInput, halfPoints, threeQuarterPoints, fullPoints, quarterPoints, averaged;
+    // after its history.
+    Patchkit::SignalBuffer extendedInput, halfPoints, threeQuarterPoints, fullPoints, quarterPoints;
 
     // audio thread only
     History3 input;
