@@ -98,6 +98,8 @@ struct ClapGuiState : private juce::ComponentListener, private EventLoopListener
     bool setSize(uint32_t width, uint32_t height);
     void onTimer(clap_id id);
     static void onFd(int fd);
+    // What the host gave stays as it is: a host that exits keeps no promises.
+    void forgetHost() noexcept { hostGui = nullptr; hostTimers = nullptr; hostFds = nullptr; }
 
 private:
     juce::ComponentBoundsConstrainer* constrainer() const { return editor ? editor->getConstrainer() : nullptr; }
@@ -509,6 +511,13 @@ void guiTimer(JuceClapWrapper& wrapper, clap_id timerId)
 
 void releaseGui(JuceClapWrapper& wrapper)
 {
+    wrapper.guiState().reset();
+}
+
+void releaseGuiAtExit(JuceClapWrapper& wrapper)
+{
+    if (auto* s = wrapper.guiState().get())
+        s->forgetHost();
     wrapper.guiState().reset();
 }
 

@@ -145,7 +145,7 @@ bool JuceClapWrapper::init()
     hostTail = hostExtension<clap_host_tail_t>(CLAP_EXT_TAIL);
 
     try {
-        messageThread = std::make_unique<JuceMessageThread>();
+        messageThread = std::make_unique<JuceMessageThread>([this] { releaseGuiAtExit(*this); });
         audioProcessor.reset(createPluginFilter());
         if (audioProcessor == nullptr)
             return false;
