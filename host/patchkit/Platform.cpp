@@ -54,10 +54,12 @@ void PlatformInterfaceStdLib::error(const char* text)
 }
 
 namespace {
+// Never destroyed: a host may exit while its audio thread is still inside a
+// block, and that thread must not meet a platform whose destructor has run.
 PlatformInterfaceStdLib& defaultPlatform()
 {
-    static PlatformInterfaceStdLib instance;
-    return instance;
+    static auto* instance = new PlatformInterfaceStdLib();
+    return *instance;
 }
 std::atomic<PlatformInterface*> installed{nullptr};
 } // namespace
