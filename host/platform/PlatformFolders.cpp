@@ -75,6 +75,18 @@ bool isRegularFile(const juce::File& path)
     return fullPath.isNotEmpty() && Native::isRegularFile(fullPath);
 }
 
+std::optional<juce::MemoryBlock> readRegularFile(const juce::File& path, juce::int64 maxBytes)
+{
+    if (!isRegularFile(path) || path.getSize() > maxBytes)
+        return std::nullopt;
+    juce::FileInputStream stream(path);
+    if (!stream.openedOk())
+        return std::nullopt;
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock(bytes, static_cast<ssize_t>(maxBytes));
+    return bytes;
+}
+
 juce::String userLocaleLanguage()
 {
     const auto name = read(&Overrides::locale).value_or(Native::userLocaleName());

@@ -24,6 +24,10 @@ bool fileAttributesMissing(const juce::File& path);
 // socket or device, which could block whoever opens it.
 bool isRegularFile(const juce::File& path);
 
+// The whole content of a regular file of at most maxBytes; nothing for a
+// larger file, one that cannot be opened, or anything that is not a regular file.
+std::optional<juce::MemoryBlock> readRegularFile(const juce::File& path, juce::int64 maxBytes);
+
 // Two-letter ISO 639 name of the user's default locale ("es", "en", ...); "en" when the query fails.
 juce::String userLocaleLanguage();
 

@@ -100,14 +100,10 @@ SettingsFileState inspectSettingsFile(const juce::File& file)
     if (Tarvel::Platform::fileAttributesMissing(file))
         return SettingsFileState::missing;
     // Only a regular file is opened: a pipe would block the reader for ever.
-    if (!Tarvel::Platform::isRegularFile(file) || file.getSize() > maxSettingsFileBytes)
+    const auto bytes = Tarvel::Platform::readRegularFile(file, maxSettingsFileBytes);
+    if (!bytes)
         return SettingsFileState::unreadable;
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return SettingsFileState::unreadable;
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock(bytes, maxSettingsFileBytes);
-    const auto text = juce::String::createStringFromData(bytes.getData(), (int) bytes.getSize());
+    const auto text = juce::String::createStringFromData(bytes->getData(), (int) bytes->getSize());
     if (!withinNesting(text))
         return SettingsFileState::unreadable;
     const auto document = juce::parseXMLIfTagMatches(text, "PROPERTIES");

@@ -11,18 +11,12 @@ bool isReadablePresetFile(const juce::File& file)
 
 std::optional<PresetValues> readPresetFile(const juce::File& file)
 {
-    if (!isReadablePresetFile(file))
+    const auto bytes = Platform::readRegularFile(file, maxPresetTextBytes);
+    if (!bytes)
         return std::nullopt;
-
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return std::nullopt;
-
     // Raw bytes rather than JUCE text: a binary or non-UTF-8 file is just a
     // file without key lines, and a NUL byte does not end the text.
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock(bytes, maxPresetTextBytes);
-    return parsePresetText(std::string_view(static_cast<const char*>(bytes.getData()), bytes.getSize()));
+    return parsePresetText(std::string_view(static_cast<const char*>(bytes->getData()), bytes->getSize()));
 }
 
 std::unique_ptr<juce::FileOutputStream> openPresetFileForRewrite(const juce::File& file)
