@@ -38,8 +38,6 @@ public:
     virtual bool tryEnqueueSerialized(const EventVariant& event) = 0;
     // True when an event was taken.
     virtual bool tryDequeue(EventVariant& out) = 0;
-    // May be stale by the time it returns; for decisions that tolerate that.
-    virtual bool looksEmpty() const = 0;
 };
 
 class SingleProducerEventQueue final : public EventQueue {
@@ -49,7 +47,6 @@ public:
     bool tryEnqueue(const EventVariant& event) override { return queue.try_enqueue(event); }
     bool tryEnqueueSerialized(const EventVariant& event) override { return queue.try_enqueue(event); }
     bool tryDequeue(EventVariant& out) override { return queue.try_dequeue(out); }
-    bool looksEmpty() const override { return queue.size_approx() == 0; }
 
 private:
     moodycamel::ReaderWriterQueue<EventVariant, 512> queue;
@@ -62,7 +59,6 @@ public:
     bool tryEnqueue(const EventVariant& event) override { return queue.try_enqueue(event); }
     bool tryEnqueueSerialized(const EventVariant& event) override { return queue.try_enqueue(serialized, event); }
     bool tryDequeue(EventVariant& out) override { return queue.try_dequeue(out); }
-    bool looksEmpty() const override { return queue.size_approx() == 0; }
 
 private:
     moodycamel::ConcurrentQueue<EventVariant, EventQueueTraits> queue;

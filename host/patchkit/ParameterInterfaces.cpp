@@ -123,11 +123,6 @@ void ParameterInterfaceAsyncImpl::takeFoldedChanges(MillisecondTime now)
     }
 }
 
-bool ParameterInterfaceAsyncImpl::hasQueuedEvents() const
-{
-    return !toEngine->looksEmpty() || anyFolded.load(std::memory_order_acquire);
-}
-
 bool ParameterInterfaceAsyncImpl::isHandlerRestating(Index index, ParameterValue value) const noexcept
 {
     if (handlerThread.load(std::memory_order_acquire) != std::this_thread::get_id()

@@ -73,8 +73,6 @@ public:
     virtual void flushPendingNotifications(MillisecondTime /*now*/) {}
     virtual void pushHandlerEvent(const EventVariant& event) = 0;
     virtual void notifyEventsPending() {}
-    // Any thread: changes or events are waiting for the engine to take them (may be stale at once).
-    virtual bool hasQueuedEvents() const { return false; }
     // Engine thread: the handler wants list messages (copying a list allocates).
     bool takesListMessages() const noexcept { return handler != nullptr && handler->receivesListMessages(); }
 
@@ -116,7 +114,6 @@ public:
     void flushPendingNotifications(MillisecondTime now) override;
     void pushHandlerEvent(const EventVariant& event) override;
     void notifyEventsPending() override;
-    bool hasQueuedEvents() const override;
 
 private:
     struct PendingNotification {
