@@ -65,24 +65,7 @@ public:
     // Third-order Lagrange interpolation at a fractional delay, flatter and
     // better in phase than read() near the top of the band. Called after this
     // sample's write; delays below 1 fall back to read().
-    double readCubic(double delay) const noexcept
-    {
-        if (buffer == nullptr)
-            return 0.0;
-        delay = limit(delay);
-        if (delay < 1.0 || delay + 2.0 > static_cast<double>(maxDelay))
-            return read(delay);
-        // Taps at whole delays k - 1 .. k + 2; d is the delay from the first of them (1 <= d < 2).
-        const auto k = static_cast<Index>(delay);
-        const double d = delay - static_cast<double>(k) + 1.0;
-        const Index newest = reader + length - (k - 1);
-        const double x0 = buffer[newest & mask];
-        const double x1 = buffer[(newest - 1) & mask];
-        const double x2 = buffer[(newest - 2) & mask];
-        const double x3 = buffer[(newest - 3) & mask];
-        const double dm1 = d - 1.0, dm2 = d - 2.0, dm3 = d - 3.0;
-        return -dm1 * dm2 * dm3 / 6.0 * x0 + d * dm2 * dm3 * 0.5 * x1 - d * dm1 * dm3 * 0.5 * x2 + d * dm1 * dm2 / 6.0 * x3;
-    }
+    double readCubic(double delay) const noexcept { return readCubic(cubicReadAfterWrite(delay)); }
 
     // readCubic() at one delay through a whole loop (every read after that
     // sample's write): the taps and their weights are worked out once.
@@ -95,10 +78,8 @@ public:
     CubicRead cubicReadAfterWrite(double delay) const noexcept
     {
         CubicRead c;
-        const double longest = static_cast<double>(static_cast<int64_t>(maxDelay));
-        const double capped = longest < delay ? longest : delay;
-        c.delay = 0.0 < capped ? capped : 0.0; // as limit() gives it after the write
-        c.linear = c.delay < 1.0 || c.delay + 2.0 > longest;
+        c.delay = limitTo(delay, 0.0); // as limit() gives it after the write
+        c.linear = c.delay < 1.0 || c.delay + 2.0 > longestDelay();
         if (c.linear)
             return c;
         const auto k = static_cast<Index>(c.delay);
@@ -191,12 +172,7 @@ public:
         reader = newReader;
     }
     // limit() as it stands before a write: the delay a read() then uses.
-    double limitBeforeWrite(double delay) const noexcept
-    {
-        const double longest = static_cast<double>(static_cast<int64_t>(maxDelay));
-        const double capped = longest < delay ? longest : delay;
-        return 1.0 < capped ? capped : 1.0;
-    }
+    double limitBeforeWrite(double delay) const noexcept { return limitTo(delay, 1.0); }
 
     // write() then step(), for inner loops whose owner checked hasStorage() once.
     void writeStoredAndStep(double x) noexcept
@@ -207,11 +183,12 @@ public:
     }
 
 private:
-    double limit(double delay) const noexcept
+    double limit(double delay) const noexcept { return limitTo(delay, reader != writer ? 1.0 : 0.0); }
+    double longestDelay() const noexcept { return static_cast<double>(static_cast<int64_t>(maxDelay)); }
+    double limitTo(double delay, double shortest) const noexcept
     {
-        const double longest = static_cast<double>(static_cast<int64_t>(maxDelay));
-        const double shortest = reader != writer ? 1.0 : 0.0;
         // min then max, as the compares fall: a NaN delay reads at the shortest.
+        const double longest = longestDelay();
         const double capped = longest < delay ? longest : delay;
         return shortest < capped ? capped : shortest;
     }
