@@ -307,8 +307,7 @@ void Engine::takeInboundEvents(bool applyStatesNow)
         // now is not overwritten by them afterwards. Likewise the start-up values still waiting
         // in the schedule are delivered before a state applied ahead of the first block.
         const size_t scheduledBefore = scheduledEventCount();
-        for (auto* pi : registered)
-            pi->moveQueuedEvents(now);
+        takeInterfaceEvents();
         if (startupPending || scheduledEventCount() != scheduledBefore)
             processEvents(now);
     }
@@ -554,6 +553,20 @@ void Engine::scheduleMidi(const MidiEventList* midiIn)
     }
 }
 
+void Engine::takeInterfaceEvents()
+{
+    for (auto* pi : registered)
+        pi->moveQueuedEvents(now);
+}
+
+void Engine::notifyInterfaces()
+{
+    for (auto* pi : registered) {
+        pi->flushPendingNotifications(now);
+        pi->notifyEventsPending();
+    }
+}
+
 void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
                       const MidiEventList* midiIn)
 {
@@ -569,8 +582,7 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
         return;
     }
     scheduleMidi(midiIn);
-    for (auto* pi : registered)
-        pi->moveQueuedEvents(now);
+    takeInterfaceEvents();
 
     const Index ins = std::min<Index>(installed->signalInParameterCount() + installed->inputChannelCount(), numInputs);
     const Index outs = std::min<Index>(installed->signalOutParameterCount() + installed->outputChannelCount(), numOutputs);
@@ -599,10 +611,7 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
     }
     zeroChannels(outputs, outs, numOutputs, frames);
 
-    for (auto* pi : registered) {
-        pi->flushPendingNotifications(now);
-        pi->notifyEventsPending();
-    }
+    notifyInterfaces();
 }
 
 Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
@@ -612,8 +621,7 @@ Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float*
         return 0;
     scheduleMidi(midiIn);
     midiIn = nullptr;
-    for (auto* pi : registered)
-        pi->moveQueuedEvents(now);
+    takeInterfaceEvents();
     Index done = 0;
     while (done < frames) {
         processEvents(dueLimit(clockSamples));
@@ -630,10 +638,7 @@ Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float*
         if (passed < n)
             break;
     }
-    for (auto* pi : registered) {
-        pi->flushPendingNotifications(now);
-        pi->notifyEventsPending();
-    }
+    notifyInterfaces();
     return done;
 }
 

@@ -169,6 +169,10 @@ private:
     // 1 .. frames: samples from the clock to the next scheduled event's sample.
     Index framesUntilNextEvent(Index frames) const noexcept;
     void scheduleMidi(const MidiEventList* midiIn);
+    // What the parameter interfaces queued, into the schedule at the clock's time.
+    void takeInterfaceEvents();
+    // After a run of samples: the interfaces pass on the changes it made.
+    void notifyInterfaces();
     // 32-bit audio from frame `start` on, as long as the patcher passes its inputs through
     // (PatcherInterface::passThrough), events delivered at their samples; the frames taken.
     // Schedules midiIn (and clears it) unless it returns at once.
