@@ -67,8 +67,7 @@ void patchmatic::prepare(SampleRate rate, Index maxBlock, bool force)
 {
     PatcherBase::prepare(rate, std::min(maxBlock, returnDelayFrames), force);
     // The return lines keep their length whatever the block size (zeros at first).
-    for (SignalBuffer* line : {&leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn,
-                               &rightTremoloReturn, &rightReverbReturn})
+    for (SignalBuffer* line : returnLines())
         if (line->length() < returnDelayFrames)
             line->resize(returnDelayFrames);
 }
@@ -287,8 +286,7 @@ Index patchmatic::passThrough(const float* const* inputs, Index numInputs, float
         routing[1]->skip(n);
     // The routing sends the stages silence: it moves into the return lines.
     if (silentReturnSamples < returnDelayFrames) {
-        for (SignalBuffer* line : {&leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn,
-                                   &rightTremoloReturn, &rightReverbReturn}) {
+        for (SignalBuffer* line : returnLines()) {
             double* d = line->data();
             const Index keep = n < returnDelayFrames ? returnDelayFrames - n : 0;
             std::copy(d + (returnDelayFrames - keep), d + returnDelayFrames, d);
@@ -406,8 +404,7 @@ void patchmatic::muteReverbTails()
 void patchmatic::onClearAudio() noexcept
 {
     silentReturnSamples = returnDelayFrames;
-    for (SignalBuffer* line : {&leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn,
-                               &rightTremoloReturn, &rightReverbReturn})
+    for (SignalBuffer* line : returnLines())
         std::fill(line->data(), line->data() + line->length(), 0.0);
 }
 

@@ -233,6 +233,11 @@ private:
     // samples, oldest first: the stages read the start, the routing appends.
     SignalBuffer leftDriveReturn, leftTremoloReturn, leftReverbReturn;
     SignalBuffer rightDriveReturn, rightTremoloReturn, rightReverbReturn;
+    std::array<SignalBuffer*, 6> returnLines() noexcept
+    {
+        return {&leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn, &rightTremoloReturn,
+                &rightReverbReturn};
+    }
     SampleIndex sampleCounter = 0;
     // How many of the return lines' latest samples are known silent (returnDelayFrames: all).
     Index silentReturnSamples = 0;
