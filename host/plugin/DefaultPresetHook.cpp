@@ -1,5 +1,6 @@
 #include "DefaultPresetHook.h"
 
+#include "PlatformFolders.h"
 #include "presets/DefaultPreset.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolders.h"
@@ -27,10 +28,7 @@ StartingValues byParameterIndex(const Presets::PresetValues& preset)
 // such a file still counts as read, with every value 0.
 bool readableWithoutKeys(const juce::File& file)
 {
-    if (!Presets::isReadablePresetFile(file))
-        return false;
-    juce::FileInputStream stream(file);
-    return stream.openedOk();
+    return Platform::readRegularFile(file, Presets::maxPresetTextBytes).has_value();
 }
 
 } // namespace

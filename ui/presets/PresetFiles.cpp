@@ -4,11 +4,6 @@
 
 namespace Tarvel::Presets {
 
-bool isReadablePresetFile(const juce::File& file)
-{
-    return Platform::isRegularFile(file) && file.getSize() <= maxPresetTextBytes;
-}
-
 std::optional<PresetValues> readPresetFile(const juce::File& file)
 {
     const auto bytes = Platform::readRegularFile(file, maxPresetTextBytes);

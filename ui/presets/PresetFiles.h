@@ -16,12 +16,10 @@ namespace Tarvel::Presets {
 // read at all, so a huge file or clipboard text cannot stall the editor.
 inline constexpr juce::int64 maxPresetTextBytes = 1 << 20;
 
-// A regular file of at most maxPresetTextBytes. Anything else is never
-// opened: a folder, and a pipe or device, which would block the reader.
-bool isReadablePresetFile(const juce::File& file);
-
-// The values of the preset file at file; std::nullopt when the file is not
-// isReadablePresetFile, cannot be opened or holds no key line.
+// The values of the preset file at file; std::nullopt when the file is not a
+// regular file of at most maxPresetTextBytes (a folder, a pipe or a device,
+// which would block the reader, is never opened), cannot be opened or holds
+// no key line.
 std::optional<PresetValues> readPresetFile(const juce::File& file);
 
 // Opens file for a user-preset rewrite: created when missing, rewound and
