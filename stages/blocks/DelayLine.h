@@ -51,14 +51,19 @@ public:
     // read() for inner loops whose owner checked hasStorage() once.
     double readStored(double delay) const noexcept
     {
-        delay = limit(delay);
-        // Positive, since the delay never exceeds the line: truncation is the floor.
-        // Signed conversions: the same values (all far below 2^53), without the unsigned fix-ups.
-        const double position = static_cast<double>(static_cast<int64_t>(reader + length)) - delay;
+        return interpolate(buffer, mask, static_cast<double>(static_cast<int64_t>(reader + length)) - limit(delay));
+    }
+
+    // Linear interpolation between samples[floor(position)] and the one after it, indices
+    // wrapped by mask: read()'s arithmetic, for loops that run several lines on one index.
+    // Positive positions only (truncation is then the floor); signed conversions give the
+    // same values (all far below 2^53) without the unsigned fix-ups.
+    static double interpolate(const double* samples, Index mask, double position) noexcept
+    {
         const auto i = static_cast<int64_t>(position);
         const double frac = position - static_cast<double>(i);
-        const double a = buffer[static_cast<Index>(i) & mask];
-        const double b = buffer[static_cast<Index>(i + 1) & mask];
+        const double a = samples[static_cast<Index>(i) & mask];
+        const double b = samples[static_cast<Index>(i + 1) & mask];
         return a + frac * (b - a);
     }
 

@@ -224,14 +224,8 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
             double* const buffer3 = line3.samples();
             const double limitedA = line2.limitBeforeWrite(delayA);
             const double limitedB = line1.limitBeforeWrite(delayB);
-            const double longest3 = static_cast<double>(static_cast<int64_t>(line3.maximumDelay()));
             auto readAt = [mask](const double* buffer, double base, double delay) {
-                const double position = base - delay;
-                const auto i = static_cast<int64_t>(position);
-                const double frac = position - static_cast<double>(i);
-                const double a = buffer[static_cast<Patchkit::Index>(i) & mask];
-                const double b = buffer[static_cast<Patchkit::Index>(i + 1) & mask];
-                return a + frac * (b - a);
+                return DelayLine::interpolate(buffer, mask, base - delay);
             };
             // Fixed delays of whole samples (48 kHz, say) read their sample as it
             // is: the interpolation adds an exact zero there.
@@ -245,8 +239,7 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
                 const double o = wholeFixed ? buffer1[(r + size - wholeB) & mask] : readAt(buffer1, base, limitedB);
                 y[n] = o + m;
                 const double sweptDelay = (sweepAt(table, phase) - 1.0 + sweptCentreMs) * msToSamples;
-                const double capped = longest3 < sweptDelay ? longest3 : sweptDelay;
-                const double swept = readAt(buffer3, base, 1.0 < capped ? capped : 1.0);
+                const double swept = readAt(buffer3, base, line3.limitBeforeWrite(sweptDelay));
                 phase += sweepIncrement;
                 const double g = (swept + m + o) * -0.68;
                 buffer2[r] = (g + m) * fixedGain;
