@@ -265,13 +265,16 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
     // pieces that end where the next event is due.
     uint32_t nextEvent = 0;
     uint32_t done = 0;
+    bool valuesApplied = false;
     for (;;) {
-        const uint32_t until = applyInputEvents(p->in_events, nextEvent, done, p->frames_count, true);
+        const uint32_t until = applyInputEvents(p->in_events, nextEvent, done, p->frames_count, true, valuesApplied);
         if (done >= p->frames_count)
             break;
         processAudio(*p, done, until, canRun);
         done = until;
     }
+    if (valuesApplied)
+        hostValuesApplied();
     if (p->audio_outputs_count > 0 && p->audio_outputs != nullptr && outputPortActive)
         p->audio_outputs->constant_mask = 0;
     bridge->pushQueuedEvents(p->out_events);
@@ -292,11 +295,10 @@ static uint32_t eventSample(const clap_event_header_t& header, uint32_t frames) 
 }
 
 uint32_t JuceClapWrapper::applyInputEvents(const clap_input_events_t* in, uint32_t& next, uint32_t position,
-                                           uint32_t frames, bool collectMidi) noexcept
+                                           uint32_t frames, bool collectMidi, bool& valuesApplied) noexcept
 {
     if (in == nullptr || in->size == nullptr || in->get == nullptr || bridge == nullptr)
         return frames;
-    bool anyValue = false;
     const uint32_t count = in->size(in);
     uint32_t until = frames;
     // In list order; an event stamped before the one ahead of it acts with that one.
@@ -316,17 +318,21 @@ uint32_t JuceClapWrapper::applyInputEvents(const clap_input_events_t* in, uint32
         if (value) {
             const auto* e = reinterpret_cast<const clap_event_param_value_t*>(header);
             bridge->applyHostValue(e->param_id, e->value);
-            anyValue = true;
+            valuesApplied = true;
         } else if (collectMidi) {
             const auto* e = reinterpret_cast<const clap_event_midi_t*>(header);
             const int length = std::clamp(juce::MidiMessage::getMessageLengthFromFirstByte(e->data[0]), 1, 3);
             midi.addEvent(e->data, length, 0);
         }
     }
-    // Without a host timer the listeners hear of host values through on_main_thread.
-    if (anyValue && timerId == CLAP_INVALID_ID)
-        requestMainThreadCallback();
     return until;
+}
+
+void JuceClapWrapper::hostValuesApplied() noexcept
+{
+    // Without a host timer the listeners hear of host values through on_main_thread.
+    if (timerId == CLAP_INVALID_ID)
+        requestMainThreadCallback();
 }
 
 void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint32_t to, bool canRun) noexcept
@@ -379,7 +385,10 @@ void JuceClapWrapper::flushParameters(const clap_input_events_t* in, const clap_
     if (bridge == nullptr)
         return;
     uint32_t next = 0;
-    applyInputEvents(in, next, 0, 0, false); // no audio: every value at once
+    bool valuesApplied = false;
+    applyInputEvents(in, next, 0, 0, false, valuesApplied); // no audio: every value at once
+    if (valuesApplied)
+        hostValuesApplied();
     if (juce::MessageManager::existsAndIsCurrentThread()) {
         try {
             bridge->notifyListenersOfHostValues();

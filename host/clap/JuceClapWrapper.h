@@ -79,8 +79,11 @@ private:
 
     // Applies the events from index `next` on that are due at `position` (moving `next`
     // past them) and returns the sample of the next one, or `frames` when none is left.
+    // valuesApplied is set when a parameter value was among them.
     uint32_t applyInputEvents(const clap_input_events_t* in, uint32_t& next, uint32_t position, uint32_t frames,
-                              bool collectMidi) noexcept;
+                              bool collectMidi, bool& valuesApplied) noexcept;
+    // Once per process or flush that applied host values: the listeners are to hear of them.
+    void hostValuesApplied() noexcept;
     // Samples from..to of the block through the processor (in slices of at most maxFrames).
     void processAudio(const clap_process_t& process, uint32_t from, uint32_t to, bool canRun) noexcept;
     void pluginEventQueued();
