@@ -151,6 +151,7 @@ bool JuceClapWrapper::init()
             return false;
         audioProcessor->setProcessingPrecision(juce::AudioProcessor::singlePrecision);
         audioProcessor->setPlayHead(&playHead);
+        processingSession = dynamic_cast<ProcessingSession*>(audioProcessor.get());
         bridge = std::make_unique<ClapParameterBridge>(*audioProcessor);
         audioProcessor->addListener(this);
     } catch (const std::exception& e) {
@@ -213,9 +214,7 @@ void JuceClapWrapper::deactivate()
 {
     if (!active)
         return;
-    if (processing.exchange(false))
-        if (auto* session = dynamic_cast<ProcessingSession*>(audioProcessor.get()))
-            session->processingStopped();
+    setProcessing(false);
     try {
         audioProcessor->releaseResources();
     } catch (...) {
@@ -227,17 +226,24 @@ bool JuceClapWrapper::startProcessing()
 {
     if (!active)
         return false;
-    if (!processing.exchange(true))
-        if (auto* session = dynamic_cast<ProcessingSession*>(audioProcessor.get()))
-            session->processingStarted();
+    setProcessing(true);
     return true;
 }
 
 void JuceClapWrapper::stopProcessing()
 {
-    if (processing.exchange(false))
-        if (auto* session = dynamic_cast<ProcessingSession*>(audioProcessor.get()))
-            session->processingStopped();
+    setProcessing(false);
+}
+
+// The processor hears of a run's start and end once each, however often the host repeats a call.
+void JuceClapWrapper::setProcessing(bool on) noexcept
+{
+    if (processing.exchange(on) == on || processingSession == nullptr)
+        return;
+    if (on)
+        processingSession->processingStarted();
+    else
+        processingSession->processingStopped();
 }
 
 void JuceClapWrapper::reset()

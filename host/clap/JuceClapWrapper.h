@@ -20,6 +20,8 @@
 
 namespace TarvelClap {
 
+class ProcessingSession;
+
 struct ClapGuiState; // the gui extension's per-instance state (ClapGui.cpp)
 struct ClapGuiStateDeleter {
     void operator()(ClapGuiState* state) const noexcept;
@@ -84,6 +86,7 @@ private:
                               bool collectMidi, bool& valuesApplied) noexcept;
     // Once per process or flush that applied host values: the listeners are to hear of them.
     void hostValuesApplied() noexcept;
+    void setProcessing(bool on) noexcept;
     // Samples from..to of the block through the processor (in slices of at most maxFrames).
     void processAudio(const clap_process_t& process, uint32_t from, uint32_t to, bool canRun) noexcept;
     void pluginEventQueued();
@@ -104,6 +107,7 @@ private:
 
     std::unique_ptr<JuceMessageThread> messageThread;
     std::unique_ptr<juce::AudioProcessor> audioProcessor;
+    ProcessingSession* processingSession = nullptr; // the processor, when it wants to hear of runs
     std::unique_ptr<ClapParameterBridge> bridge;
     ClapGuiStatePtr gui;
     ClapPlayHead playHead;
