@@ -109,34 +109,48 @@ public:
                c.w3 * buffer[(newest - 3) & mask];
     }
 
-    // write(in[i]), out[i] = readCubic(c), step() for n samples, the taps
-    // read from a plain copy of the newest samples so that the sums run in
-    // SIMD lanes (the same sums, the same values). For a cubic read (c not
-    // linear) reaching no further back than cubicBlockReach, storage present.
+    // write(in[i]), out[i] = readCubic(c), step() for n samples: the same sums,
+    // the same values. The first samples' taps reach into the stored history;
+    // from sample c.back + 3 on every tap lies in `in` and is read from there,
+    // in SIMD lanes (a fresh copy would be read back before its stores are
+    // done, and wide reads of narrow fresh stores stall), and the block is
+    // stored afterwards. For a cubic read (c not linear) reaching no further
+    // back than cubicBlockReach, storage of at least cubicBlockShortestStorage;
+    // in and out must not overlap.
     static constexpr Index cubicBlockReach = 16;
+    static constexpr Index cubicBlockShortestStorage = 256;
     bool canWriteAndReadCubic(const CubicRead& c) const noexcept
     {
-        return buffer != nullptr && !c.linear && c.back + 3 < cubicBlockReach && length >= 4 * cubicBlockBlock;
+        return buffer != nullptr && !c.linear && c.back + 3 < cubicBlockReach && length >= cubicBlockShortestStorage;
     }
     void writeAndReadCubic(const double* in, double* out, Index n, const CubicRead& c) noexcept
     {
-        double recent[cubicBlockReach + cubicBlockBlock];
-        while (n > 0) {
-            const Index m = n < cubicBlockBlock ? n : cubicBlockBlock;
-            for (Index j = 1; j <= cubicBlockReach; ++j)
-                recent[cubicBlockReach - j] = buffer[(reader + length - j) & mask];
-            for (Index i = 0; i < m; ++i) {
-                recent[cubicBlockReach + i] = in[i];
-                buffer[(reader + i) & mask] = in[i];
-            }
-            const double* x = recent + cubicBlockReach - c.back; // x[i]: the newest tap for sample i
-            for (Index i = 0; i < m; ++i)
-                out[i] = c.w0 * x[i] + c.w1 * x[i - 1] - c.w2 * x[i - 2] + c.w3 * x[i - 3];
-            moveTo((reader + m) & mask);
-            in += m;
-            out += m;
-            n -= m;
+        auto weighted = [&c](double x0, double x1, double x2, double x3) {
+            return c.w0 * x0 + c.w1 * x1 - c.w2 * x2 + c.w3 * x3;
+        };
+        // Sample k of the block (k < 0: the history) for the first samples.
+        const Index reach = c.back + 3;
+        auto sampleAt = [&](Index i, Index tapsBack) {
+            return i >= c.back + tapsBack ? in[i - c.back - tapsBack] : buffer[(reader + length + i - c.back - tapsBack) & mask];
+        };
+        const Index head = n < reach ? n : reach;
+        for (Index i = 0; i < head; ++i)
+            out[i] = weighted(sampleAt(i, 0), sampleAt(i, 1), sampleAt(i, 2), sampleAt(i, 3));
+        for (Index i = head; i < n; ++i) {
+            const double* x = in + (i - c.back); // the newest tap
+            out[i] = weighted(x[0], x[-1], x[-2], x[-3]);
         }
+        // The block into the storage, in runs up to its end (a block longer
+        // than the storage leaves its last samples there, as writes one by one would).
+        Index at = reader;
+        for (Index done = 0; done < n;) {
+            const Index run = n - done < length - at ? n - done : length - at;
+            for (Index i = 0; i < run; ++i)
+                buffer[at + i] = in[done + i];
+            done += run;
+            at = (at + run) & mask;
+        }
+        moveTo(at);
     }
 
     // Whole-sample read with the same limits as read().
@@ -198,7 +212,6 @@ private:
         return shortest < capped ? capped : shortest;
     }
 
-    static constexpr Index cubicBlockBlock = 64; // samples per pass of writeAndReadCubic
 
     double* buffer = nullptr;
     Index length = 0;

@@ -15,7 +15,7 @@ namespace {
 TEST(DelayLine, BlockCubicReadGivesTheBitsOfSampleBySampleReads)
 {
     constexpr DelayLine::Index size = 256;
-    const std::vector<DelayLine::Index> blockLengths = {1, 5, 63, 64, 65, 200};
+    const std::vector<DelayLine::Index> blockLengths = {1, 5, 63, 64, 65, 200, 300}; // 300: longer than the storage
     for (double delay : {1.0, 1.5, 2.75, 7.3, 12.999}) {
         std::vector<double> a(size), b(size);
         DelayLine stepwise, block;
@@ -51,11 +51,11 @@ TEST(DelayLine, BlockCubicReadIsOfferedOnlyWhereItHolds)
     EXPECT_FALSE(line.canWriteAndReadCubic(line.cubicReadAfterWrite(2.5))) << "no storage";
     line.attach(samples.data(), size, size - 1);
     EXPECT_FALSE(line.canWriteAndReadCubic(line.cubicReadAfterWrite(0.5))) << "a linear read";
-    EXPECT_FALSE(line.canWriteAndReadCubic(line.cubicReadAfterWrite(40.5))) << "beyond the copied samples";
+    EXPECT_FALSE(line.canWriteAndReadCubic(line.cubicReadAfterWrite(40.5))) << "reaching too far back";
     std::vector<double> small(64);
     DelayLine shortLine;
     shortLine.attach(small.data(), 64, 63);
-    EXPECT_FALSE(shortLine.canWriteAndReadCubic(shortLine.cubicReadAfterWrite(2.5))) << "storage shorter than a pass";
+    EXPECT_FALSE(shortLine.canWriteAndReadCubic(shortLine.cubicReadAfterWrite(2.5))) << "storage too short";
 }
 
 } // namespace
