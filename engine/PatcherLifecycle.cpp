@@ -90,7 +90,9 @@ void patchmatic::createSubpatchers()
     analog[1] = createChild<Tarvel::AnalogDrive>("analog[1]", 1);
     lfo->setTapTempoSink(this);
     routing[0]->isMuted = 0; // the left routing always runs
-    registerSignals({&zeroBuffer, &dummyBuffer, &safeIn1, &safeIn2, &w0, &w1, &w2, &w4, &w5, &w6, &w7, &w8, &w9});
+    registerSignals({&zeroBuffer, &dummyBuffer, &safeIn1, &safeIn2, &mainOut[0], &mainOut[1], &testTone, &driveOut[0],
+                     &driveOut[1], &tremoloOut[0], &tremoloOut[1], &reverbOut[0], &reverbOut[1], &returnScratch[0],
+                     &returnScratch[1], &returnScratch[2]});
 }
 
 void patchmatic::setupObjects()

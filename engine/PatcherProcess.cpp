@@ -1,7 +1,8 @@
-// The block loop: the LFO once, then the left chain (drive, tremolo, reverb,
-// routing), then the right chain. Every stage reads what its channel's
-// routing stage wrote for it returnDelayFrames samples earlier, so the routing
-// alone decides the order of the effects, at a constant delay per stage.
+// The block loop: the LFO once, then the stages of both channels (drive,
+// tremolo, reverb; twins side by side), then the left and the right routing.
+// Every stage reads what its channel's routing stage wrote for it
+// returnDelayFrames samples earlier, so the routing alone decides the order of
+// the effects, at a constant delay per stage.
 // Also the control objects the loop reads: channel mode, dry, stage mutes.
 #include "patchmatic.h"
 
@@ -142,70 +143,78 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
     double* out1 = outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
     double* out2 = outputs[1] != nullptr ? outputs[1] : dummyBuffer.data();
 
-    // Test tone into W1 (when it sounds); the LFO's modulators into W0 (left) and W2 (right),
-    // each only for a tremolo that runs (the LFO's phases move on regardless).
-    const bool testToneSounds = renderTestTone(w1, n);
+    // Test tone (when it sounds); the LFO's modulators into mainOut, each only for a
+    // tremolo that runs (the LFO's phases move on regardless).
+    const bool testToneSounds = renderTestTone(testTone, n);
     {
-        double* lfoOut[] = {tremolo[0]->isMuted == 0 ? w0.data() : nullptr, tremolo[1]->isMuted == 0 ? w2.data() : nullptr};
+        double* lfoOut[] = {tremolo[0]->isMuted == 0 ? mainOut[0].data() : nullptr,
+                            tremolo[1]->isMuted == 0 ? mainOut[1].data() : nullptr};
         lfo->process(nullptr, 0, lfoOut, 2, n);
     }
 
-    // Right chain's input by channel mode.
+    // The stages of both channels. Each reads its return line, filled in earlier pieces, so
+    // the left and the right instance of a stage do not depend on each other here: where both
+    // run, they run side by side.
+    const double* silence = zeroBuffer.data();
+    const double* driveResult[2];
+    const double* tremoloResult[2];
+    const double* reverbResult[2];
+    for (int c = 0; c < 2; ++c) {
+        const double* driveIn[] = {driveReturn[c].data()};
+        driveResult[c] = runStage(*analog[c], driveIn, 1, driveOut[c], silence, n);
+    }
+    for (int c = 0; c < 2; ++c) {
+        const double* tremoloIn[] = {tremoloReturn[c].data(), mainOut[c].data()};
+        tremoloResult[c] = runStage(*tremolo[c], tremoloIn, 2, tremoloOut[c], silence, n);
+    }
+    if (pairTwinStages && reverb[0]->isMuted == 0 && reverb[1]->isMuted == 0) {
+        Tarvel::Reverb::processPair(*reverb[0], *reverb[1], reverbReturn[0].data(), reverbReturn[1].data(), reverbOut[0],
+                                    reverbOut[1], n);
+        reverbResult[0] = reverbOut[0].data();
+        reverbResult[1] = reverbOut[1].data();
+    } else {
+        for (int c = 0; c < 2; ++c) {
+            const double* reverbIn[] = {reverbReturn[c].data()};
+            reverbResult[c] = runStage(*reverb[c], reverbIn, 1, reverbOut[c], silence, n);
+        }
+    }
+
+    // Left routing and output 1, then the right routing (its input by channel mode) and output 2.
+    routeChannel(0, in1, driveResult[0], tremoloResult[0], reverbResult[0], n);
+    if (testToneSounds)
+        addSignals(testTone, mainOut[0], out1, n);
+    else
+        copySignal(mainOut[0], out1, n);
     const double* rightIn = rightInputSelector >= 1.0 && rightInputSelector < 2.0   ? in1
                             : rightInputSelector >= 2.0 && rightInputSelector < 3.0 ? in2
                                                                                     : zeroBuffer.data();
-    const double* silence = zeroBuffer.data();
-
-    // Left chain.
-    {
-        const double* driveIn[] = {leftDriveReturn.data()};
-        const double* driveOut = runStage(*analog[0], driveIn, 1, w5, silence, n);
-        const double* tremoloIn[] = {leftTremoloReturn.data(), w0.data()};
-        const double* tremoloOut = runStage(*tremolo[0], tremoloIn, 2, w6, silence, n);
-        const double* reverbIn[] = {leftReverbReturn.data()};
-        const double* reverbOut = runStage(*reverb[0], reverbIn, 1, w4, silence, n);
-        const double* routingIn[] = {in1, driveOut, tremoloOut, reverbOut};
-        double* routingOut[] = {w0, returnTarget(leftDriveReturn, w7, n), returnTarget(leftTremoloReturn, w8, n),
-                                returnTarget(leftReverbReturn, w9, n)};
-        routing[0]->process(routingIn, 4, routingOut, 4, n);
-        if (testToneSounds)
-            addSignals(w1, w0, out1, n);
-        else
-            copySignal(w0, out1, n);
-        finishReturn(leftDriveReturn, routingOut[1], n);
-        finishReturn(leftTremoloReturn, routingOut[2], n);
-        finishReturn(leftReverbReturn, routingOut[3], n);
-    }
-
-    // Right chain.
-    {
-        const double* driveIn[] = {rightDriveReturn.data()};
-        const double* driveOut = runStage(*analog[1], driveIn, 1, w8, silence, n);
-        const double* tremoloIn[] = {rightTremoloReturn.data(), w2.data()};
-        const double* tremoloOut = runStage(*tremolo[1], tremoloIn, 2, w7, silence, n);
-        const double* reverbIn[] = {rightReverbReturn.data()};
-        const double* reverbOut = runStage(*reverb[1], reverbIn, 1, w9, silence, n);
-        double* routingOut[] = {w2, returnTarget(rightDriveReturn, w1, n), returnTarget(rightTremoloReturn, w4, n),
-                                returnTarget(rightReverbReturn, w6, n)};
-        if (routing[1]->isMuted != 0) {
-            for (double* s : routingOut)
-                zeroSignal(s, n);
-        } else {
-            const double* routingIn[] = {rightIn, driveOut, tremoloOut, reverbOut};
-            routing[1]->process(routingIn, 4, routingOut, 4, n);
-        }
-        // W0 still holds the left routing's main output, without the test tone.
-        if (output2Selector >= 1.0 && output2Selector < 2.0)
-            copySignal(w0, out2, n);
-        else if (output2Selector >= 2.0 && output2Selector < 3.0)
-            copySignal(w2, out2, n);
-        else
-            zeroSignal(out2, n);
-        finishReturn(rightDriveReturn, routingOut[1], n);
-        finishReturn(rightTremoloReturn, routingOut[2], n);
-        finishReturn(rightReverbReturn, routingOut[3], n);
-    }
+    routeChannel(1, rightIn, driveResult[1], tremoloResult[1], reverbResult[1], n);
+    // mainOut[0] still holds the left routing's main output, without the test tone.
+    if (output2Selector >= 1.0 && output2Selector < 2.0)
+        copySignal(mainOut[0], out2, n);
+    else if (output2Selector >= 2.0 && output2Selector < 3.0)
+        copySignal(mainOut[1], out2, n);
+    else
+        zeroSignal(out2, n);
     sampleCounter += n;
+}
+
+void patchmatic::routeChannel(int c, const double* input, const double* driveResult, const double* tremoloResult,
+                              const double* reverbResult, Index n) noexcept
+{
+    double* routingOut[] = {mainOut[c], returnTarget(driveReturn[c], returnScratch[0], n),
+                            returnTarget(tremoloReturn[c], returnScratch[1], n),
+                            returnTarget(reverbReturn[c], returnScratch[2], n)};
+    if (routing[c]->isMuted != 0) {
+        for (double* s : routingOut)
+            zeroSignal(s, n);
+    } else {
+        const double* routingIn[] = {input, driveResult, tremoloResult, reverbResult};
+        routing[c]->process(routingIn, 4, routingOut, 4, n);
+    }
+    finishReturn(driveReturn[c], routingOut[1], n);
+    finishReturn(tremoloReturn[c], routingOut[2], n);
+    finishReturn(reverbReturn[c], routingOut[3], n);
 }
 
 // --- pass-through -----------------------------------------------------------------------------

@@ -118,6 +118,8 @@ public:
     Tarvel::Reverb& reverbStage(int channel) noexcept { return *reverb[channel != 0 ? 1 : 0]; }
     Tarvel::TremoloContainer& tremoloStage(int channel) noexcept { return *tremolo[channel != 0 ? 1 : 0]; }
     Tarvel::AnalogDrive& driveStage(int channel) noexcept { return *analog[channel != 0 ? 1 : 0]; }
+    // Test hook: false runs the twin stages of the two channels one after the other, never side by side.
+    void setTwinStagesPaired(bool paired) noexcept { pairTwinStages = paired; }
 
 protected:
     Index ownParameterCount() const override { return Param::Count; }
@@ -186,6 +188,10 @@ private:
     const double* resolveInput(ConstSampleArray inputs, Index numInputs, Index channel, SignalBuffer& safeCopy, Index n) noexcept;
     void processPiece(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index n) noexcept;
     bool renderTestTone(double* out, Index n) noexcept; // false: silent, out untouched
+    // One channel's routing: the piece's main output into mainOut[channel], the stages' next
+    // input into the return lines (silence from a muted routing).
+    void routeChannel(int channel, const double* input, const double* driveResult, const double* tremoloResult,
+                      const double* reverbResult, Index n) noexcept;
     // mayPassThrough, with how each channel's main output treats -0.
     bool passesDryThrough(bool& leftPlusZero, bool& rightPlusZero) const noexcept;
 
@@ -228,16 +234,24 @@ private:
     int transportState = 0, timeSigNumerator = 4, timeSigDenominator = 4;
 
     SignalBuffer zeroBuffer, dummyBuffer, safeIn1, safeIn2;
-    SignalBuffer w0, w1, w2, w4, w5, w6, w7, w8, w9;
+    // Per channel (0 left, 1 right): the LFO's modulator for the tremolo, then the routing's main output.
+    SignalBuffer mainOut[2];
+    SignalBuffer testTone;
+    // Per channel: what each stage gave in this piece.
+    SignalBuffer driveOut[2], tremoloOut[2], reverbOut[2];
+    // A short piece's routing outputs for the stages, before they join the return lines.
+    SignalBuffer returnScratch[3];
     // What the routing stages wrote for the stages, the last returnDelayFrames
     // samples, oldest first: the stages read the start, the routing appends.
-    SignalBuffer leftDriveReturn, leftTremoloReturn, leftReverbReturn;
-    SignalBuffer rightDriveReturn, rightTremoloReturn, rightReverbReturn;
+    // Per channel, as driveReturn[channel].
+    SignalBuffer driveReturn[2], tremoloReturn[2], reverbReturn[2];
     std::array<SignalBuffer*, 6> returnLines() noexcept
     {
-        return {&leftDriveReturn, &leftTremoloReturn, &leftReverbReturn, &rightDriveReturn, &rightTremoloReturn,
-                &rightReverbReturn};
+        return {&driveReturn[0], &tremoloReturn[0], &reverbReturn[0], &driveReturn[1], &tremoloReturn[1],
+                &reverbReturn[1]};
     }
+    // The twin stages of both channels run side by side where they can (tests turn it off).
+    bool pairTwinStages = true;
     SampleIndex sampleCounter = 0;
     // How many of the return lines' latest samples are known silent (returnDelayFrames: all).
     Index silentReturnSamples = 0;

@@ -137,43 +137,86 @@ void Reverb::receiveDataRefUpdate(Patchkit::Index index, Patchkit::MillisecondTi
 void Reverb::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                      Patchkit::Index numOutputs, Patchkit::Index n)
 {
-    beginBlock(n);
-    setEventTime(currentTime());
-    const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
-    double* out = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
+    Reverb* const self[] = {this};
+    const double* const x[] = {inputOr(inputs, numInputs, 0, zeroBuffer.data())};
+    double* const out[] = {outputOr(outputs, numOutputs, 0, dummyBuffer.data())};
+    processLanes(self, x, out, n);
+}
 
+void Reverb::processPair(Reverb& first, Reverb& second, const double* firstIn, const double* secondIn, double* firstOut,
+                         double* secondOut, Patchkit::Index n) noexcept
+{
+    Reverb* const pair[] = {&first, &second};
+    const double* const x[] = {firstIn, secondIn};
+    double* const out[] = {firstOut, secondOut};
+    processLanes(pair, x, out, n);
+}
+
+// N containers (the twin channels) through one pass: the filters and the delay
+// network run side by side, each lane's arithmetic that of a reverb on its
+// own; the noise floor, the level glide and the bookkeeping stay per reverb.
+template <std::size_t N>
+void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[N], double* const (&out)[N],
+                          Index n) noexcept
+{
     // b2: the input above 340 Hz.
-    inputHighPass.process(x, b2, n);
-
-    // Noise band times its gate and level, added to b2. A closed gate adds
-    // exact zeros, so the generator rests while it stays closed.
-    const bool gateHeld = noiseGate.isSteady();
-    const double heldGate = noiseGate.value();
-    const bool gateClosed = gateHeld && heldGate == 0.0;
-    noiseGate.perform(gateHeld ? nullptr : b1.data(), n, sampleCount);
-    if (gateClosed) {
-        noiseLevel.reset();
-    } else {
-        noise.addFloor(b2, gateHeld, heldGate, b1, noiseLevel, b0, b3, n);
+    OnePoleLowPass::Runner highPass[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        Reverb& r = *reverbs[k];
+        r.beginBlock(n);
+        r.setEventTime(r.currentTime());
+        highPass[k] = r.inputHighPass.runner();
+    }
+    for (Index i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < N; ++k) {
+            const double in = x[k][i];
+            reverbs[k]->b2[i] = in - highPass[k](in);
+        }
     }
 
-    const double* coreIn[] = {b2.data()};
-    double* coreOut[] = {b1.data()};
-    core->process(coreIn, 1, coreOut, 1, n);
-    const double* toneIn[] = {b1.data()};
-    double* toneOut[] = {b3.data()};
-    tone->process(toneIn, 1, toneOut, 1, n);
-
-    if (levelGlide.isSteady()) {
-        const double gain = levelGlide.value();
-        for (Index i = 0; i < n; ++i)
-            out[i] = (b3[i] * gain) * makeup;
-    } else {
-        levelGlide.perform(b0, n, sampleCount);
-        for (Index i = 0; i < n; ++i)
-            out[i] = (b3[i] * b0[i]) * makeup;
+    ReverbCore* cores[N];
+    ReverbTone* tones[N];
+    const double* coreIn[N];
+    double* coreOut[N];
+    double* toneOut[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        Reverb& r = *reverbs[k];
+        r.inputHighPass.keep(highPass[k]);
+        // Noise band times its gate and level, added to b2. A closed gate adds
+        // exact zeros, so the generator rests while it stays closed.
+        const bool gateHeld = r.noiseGate.isSteady();
+        const double heldGate = r.noiseGate.value();
+        const bool gateClosed = gateHeld && heldGate == 0.0;
+        r.noiseGate.perform(gateHeld ? nullptr : r.b1.data(), n, r.sampleCount);
+        if (gateClosed) {
+            r.noiseLevel.reset();
+        } else {
+            r.noise.addFloor(r.b2, gateHeld, heldGate, r.b1, r.noiseLevel, r.b0, r.b3, n);
+        }
+        cores[k] = r.core;
+        tones[k] = r.tone;
+        coreIn[k] = r.b2.data();
+        coreOut[k] = r.b1.data();
+        toneOut[k] = r.b3.data();
     }
-    sampleCount += n;
+    ReverbCore::processLanes(cores, coreIn, coreOut, n);
+    ReverbTone::processLanes(tones, coreOut, toneOut, n);
+
+    for (std::size_t k = 0; k < N; ++k) {
+        Reverb& r = *reverbs[k];
+        const double* wet = r.b3.data();
+        double* y = out[k];
+        if (r.levelGlide.isSteady()) {
+            const double gain = r.levelGlide.value();
+            for (Index i = 0; i < n; ++i)
+                y[i] = (wet[i] * gain) * r.makeup;
+        } else {
+            r.levelGlide.perform(r.b0, n, r.sampleCount);
+            for (Index i = 0; i < n; ++i)
+                y[i] = (wet[i] * r.b0[i]) * r.makeup;
+        }
+        r.sampleCount += n;
+    }
 }
 
 } // namespace Tarvel

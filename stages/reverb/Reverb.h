@@ -54,6 +54,10 @@ public:
 
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
+    // process() of two reverbs (the twin channels) in one pass, each to the
+    // bits it gets on its own; inputs and outputs of one reverb apart from the other's.
+    static void processPair(Reverb& first, Reverb& second, const double* firstIn, const double* secondIn,
+                            double* firstOut, double* secondOut, Patchkit::Index n) noexcept;
 
     void setReverbLevel(Patchkit::MillisecondTime time, double level);
     void setDwell(Patchkit::MillisecondTime time, double dwell);
@@ -89,6 +93,9 @@ protected:
     void onClock(Patchkit::ClockId id, bool hasValue, Patchkit::ParameterValue value) override;
 
 private:
+    template <std::size_t N>
+    static void processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[N], double* const (&out)[N],
+                             Patchkit::Index n) noexcept;
     void fireStartupValue() noexcept;
 
     std::string startupPath;           // "<name>/loadmess_obj-5"

@@ -126,18 +126,51 @@ inline double sweepOrCentre(const double* table, uint32_t phase) noexcept
 
 } // namespace
 
-void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
-                         Patchkit::Index numOutputs, Patchkit::Index frames)
+// --- the network's loop ---------------------------------------------------------
+
+// What one block needs, worked out once per block: the delays at this rate
+// and offset, and the feedback glide still to run.
+struct ReverbCore::BlockPlan {
+    const double* x = nullptr;
+    double* y = nullptr;
+    Patchkit::Index frames = 0;
+    double msToSamples = 0, delayA = 0, delayB = 0, sweptCentreMs = 0;
+    Patchkit::Index glideEnd = 0; // samples 0..glideEnd-1 glide
+    double feedbackStep = 0;
+    bool glideEndsInBlock = true;
+};
+
+// One network's state for the steady loop: the three lines of one size on one
+// shared index, each written before, the sine table there, h held. Copied out
+// of the core so that it stays in registers through the loop.
+struct ReverbCore::SteadyLane {
+    const double* x = nullptr;
+    double* y = nullptr;
+    double* buffer1 = nullptr;
+    double* buffer2 = nullptr;
+    double* buffer3 = nullptr;
+    Patchkit::Index size = 0, mask = 0, r = 0;
+    double limitedA = 0, limitedB = 0;
+    Patchkit::Index wholeA = 0, wholeB = 0;
+    bool wholeFixed = false; // the fixed delays are whole samples (48 kHz, say)
+    DelayLine swept;         // line 3, for the limit of its swept delay
+    double sweptCentreMs = 0, msToSamples = 0, fixedGain = 0;
+    const double* table = nullptr;
+    uint32_t phase = 0, increment = 0;
+};
+
+ReverbCore::BlockPlan ReverbCore::beginNetwork(const double* x, double* y, Patchkit::Index frames) noexcept
 {
     beginBlock(frames);
     setEventTime(currentTime());
-    const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
-    double* y = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
-
-    const double msToSamples = sr * 0.001;
-    const double delayA = (69.0 - delayOffsetMs) * msToSamples;
-    const double delayB = (50.0 + delayOffsetMs) * msToSamples;
-    const double sweptCentreMs = 90.0 + delayOffsetMs;
+    BlockPlan plan;
+    plan.x = x;
+    plan.y = y;
+    plan.frames = frames;
+    plan.msToSamples = sr * 0.001;
+    plan.delayA = (69.0 - delayOffsetMs) * plan.msToSamples;
+    plan.delayB = (50.0 + delayOffsetMs) * plan.msToSamples;
+    plan.sweptCentreMs = 90.0 + delayOffsetMs;
 
     // The feedback h moves to its target at no more than its whole range per
     // glide time, then holds the target exactly.
@@ -146,17 +179,120 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
         feedbackNow = h;
         feedbackPrimed = true;
     }
-    Patchkit::Index glideEnd = 0;
-    double feedbackStep = 0.0;
-    bool glideEndsInBlock = true;
     if (feedbackNow != h) {
         const double fullRange = dwellToFeedback.map(1.0) - dwellToFeedback.map(0.0);
-        const double maxStep = fullRange / std::max(1.0, feedbackGlideMs * msToSamples);
+        const double maxStep = fullRange / std::max(1.0, feedbackGlideMs * plan.msToSamples);
         const double remaining = std::max(1.0, std::ceil(std::fabs(h - feedbackNow) / maxStep));
-        feedbackStep = (h - feedbackNow) / remaining;
-        glideEndsInBlock = remaining <= static_cast<double>(frames);
-        glideEnd = glideEndsInBlock ? static_cast<Patchkit::Index>(remaining) : frames;
+        plan.feedbackStep = (h - feedbackNow) / remaining;
+        plan.glideEndsInBlock = remaining <= static_cast<double>(frames);
+        plan.glideEnd = plan.glideEndsInBlock ? static_cast<Patchkit::Index>(remaining) : frames;
     }
+    return plan;
+}
+
+bool ReverbCore::steadyLane(const BlockPlan& plan, SteadyLane& lane) const noexcept
+{
+    const DelayLine& line1 = lines[0];
+    const DelayLine& line2 = lines[1];
+    const DelayLine& line3 = lines[2];
+    // The usual case: the three lines of one size moving on one index (they
+    // were set up together and step together), each having been written before.
+    const bool oneIndex = sineTable != nullptr && line1.hasStorage() && line2.hasStorage() && line3.hasStorage() &&
+                          line1.size() == line2.size() && line1.size() == line3.size() &&
+                          line1.position() == line2.position() && line1.position() == line3.position() &&
+                          line1.beforeWrite() && line2.beforeWrite() && line3.beforeWrite() && line1.size() > 1;
+    if (!oneIndex)
+        return false;
+    lane.x = plan.x;
+    lane.y = plan.y;
+    lane.buffer1 = line1.samples();
+    lane.buffer2 = line2.samples();
+    lane.buffer3 = line3.samples();
+    lane.size = line1.size();
+    lane.mask = lane.size - 1;
+    lane.r = line1.position();
+    // read() at each delay as it stands before the write, on the shared index r.
+    lane.limitedA = line2.limitBeforeWrite(plan.delayA);
+    lane.limitedB = line1.limitBeforeWrite(plan.delayB);
+    // Fixed delays of whole samples read their sample as it is: the
+    // interpolation adds an exact zero there.
+    lane.wholeFixed = std::floor(lane.limitedA) == lane.limitedA && std::floor(lane.limitedB) == lane.limitedB;
+    lane.wholeA = static_cast<Patchkit::Index>(lane.limitedA);
+    lane.wholeB = static_cast<Patchkit::Index>(lane.limitedB);
+    lane.swept = line3;
+    lane.sweptCentreMs = plan.sweptCentreMs;
+    lane.msToSamples = plan.msToSamples;
+    lane.fixedGain = 0.9 * feedbackGain() * 1.1;
+    lane.table = sineTable;
+    lane.phase = sweepPhase;
+    lane.increment = sweepIncrement;
+    return true;
+}
+
+void ReverbCore::endSteadyLane(const SteadyLane& lane) noexcept
+{
+    for (DelayLine& line : lines)
+        line.moveTo(lane.r);
+    sweepPhase = lane.phase;
+}
+
+// Samples from..to-1 of N networks side by side: N independent recurrences
+// in one loop, each lane's arithmetic exactly that of a network on its own.
+template <std::size_t N, bool WholeFixed>
+void ReverbCore::runSteady(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to) noexcept
+{
+    SteadyLane l[N];
+    for (std::size_t k = 0; k < N; ++k)
+        l[k] = lanes[k];
+    auto readAt = [](const double* buffer, Patchkit::Index mask, double base, double delay) {
+        return DelayLine::interpolate(buffer, mask, base - delay);
+    };
+    for (Patchkit::Index n = from; n < to; ++n) {
+        double in[N], m[N], o[N], base[N];
+        for (std::size_t k = 0; k < N; ++k) {
+            in[k] = l[k].x[n]; // before y[n]: the caller may process in place
+            base[k] = static_cast<double>(static_cast<int64_t>(l[k].r + l[k].size));
+            const Patchkit::Index back = l[k].r + l[k].size;
+            m[k] = WholeFixed ? l[k].buffer2[(back - l[k].wholeA) & l[k].mask]
+                              : readAt(l[k].buffer2, l[k].mask, base[k], l[k].limitedA);
+            o[k] = WholeFixed ? l[k].buffer1[(back - l[k].wholeB) & l[k].mask]
+                              : readAt(l[k].buffer1, l[k].mask, base[k], l[k].limitedB);
+        }
+        for (std::size_t k = 0; k < N; ++k)
+            l[k].y[n] = o[k] + m[k];
+        for (std::size_t k = 0; k < N; ++k) {
+            const double sweptDelay = (sweepAt(l[k].table, l[k].phase) - 1.0 + l[k].sweptCentreMs) * l[k].msToSamples;
+            const double swept = readAt(l[k].buffer3, l[k].mask, base[k], l[k].swept.limitBeforeWrite(sweptDelay));
+            l[k].phase += l[k].increment;
+            const double g = (swept + m[k] + o[k]) * -0.68;
+            const Patchkit::Index r = l[k].r;
+            l[k].buffer2[r] = (g + m[k]) * l[k].fixedGain;
+            l[k].buffer3[r] = (in[k] * 0.9 + swept + g) * 0.75 * 1.1;
+            l[k].buffer1[r] = (g + o[k]) * l[k].fixedGain;
+            l[k].r = (r + 1) & l[k].mask;
+        }
+    }
+    for (std::size_t k = 0; k < N; ++k)
+        lanes[k] = l[k];
+}
+
+template <std::size_t N>
+void ReverbCore::runSteadyLanes(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to) noexcept
+{
+    if (lanes[0].wholeFixed)
+        runSteady<N, true>(lanes, from, to);
+    else
+        runSteady<N, false>(lanes, from, to);
+}
+
+void ReverbCore::runNetwork(const BlockPlan& plan) noexcept
+{
+    const double* const x = plan.x;
+    double* const y = plan.y;
+    const Patchkit::Index frames = plan.frames;
+    const double msToSamples = plan.msToSamples;
+    const double delayA = plan.delayA, delayB = plan.delayB, sweptCentreMs = plan.sweptCentreMs;
+    const double h = feedbackGain();
 
     // Working copies, so that the indices and the phase stay in registers
     // through the loop; stored back after it.
@@ -202,65 +338,79 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     using Yes = std::true_type;
     using No = std::false_type;
     const bool stored = table != nullptr && line1.hasStorage() && line2.hasStorage() && line3.hasStorage();
-    if (glideEnd > 0) {
+    if (plan.glideEnd > 0) {
         if (stored)
-            run(Yes{}, Yes{}, 0, glideEnd, feedbackNow, feedbackStep);
+            run(Yes{}, Yes{}, 0, plan.glideEnd, feedbackNow, plan.feedbackStep);
         else
-            run(No{}, Yes{}, 0, glideEnd, feedbackNow, feedbackStep);
-        feedbackNow = glideEndsInBlock ? h : feedbackNow + feedbackStep * static_cast<double>(glideEnd);
-    }
-    // The usual case: the three lines of one size moving on one index (they
-    // were set up together and step together), each having been written before.
-    const bool oneIndex = stored && line1.size() == line2.size() && line1.size() == line3.size() &&
-                          line1.position() == line2.position() && line1.position() == line3.position() &&
-                          line1.beforeWrite() && line2.beforeWrite() && line3.beforeWrite() && line1.size() > 1;
-    if (glideEnd < frames) {
-        if (oneIndex) {
-            // read() at each delay as it stands before the write, on the shared index r.
-            const double fixedGain = 0.9 * h * 1.1;
-            const Patchkit::Index size = line1.size(), mask = size - 1;
-            double* const buffer1 = line1.samples();
-            double* const buffer2 = line2.samples();
-            double* const buffer3 = line3.samples();
-            const double limitedA = line2.limitBeforeWrite(delayA);
-            const double limitedB = line1.limitBeforeWrite(delayB);
-            auto readAt = [mask](const double* buffer, double base, double delay) {
-                return DelayLine::interpolate(buffer, mask, base - delay);
-            };
-            // Fixed delays of whole samples (48 kHz, say) read their sample as it
-            // is: the interpolation adds an exact zero there.
-            const bool wholeFixed = std::floor(limitedA) == limitedA && std::floor(limitedB) == limitedB;
-            const auto wholeA = static_cast<Patchkit::Index>(limitedA), wholeB = static_cast<Patchkit::Index>(limitedB);
-            Patchkit::Index r = line1.position();
-            for (Patchkit::Index n = glideEnd; n < frames; ++n) {
-                const double in = x[n]; // before y[n]: the caller may process in place
-                const double base = static_cast<double>(static_cast<int64_t>(r + size));
-                const double m = wholeFixed ? buffer2[(r + size - wholeA) & mask] : readAt(buffer2, base, limitedA);
-                const double o = wholeFixed ? buffer1[(r + size - wholeB) & mask] : readAt(buffer1, base, limitedB);
-                y[n] = o + m;
-                const double sweptDelay = (sweepAt(table, phase) - 1.0 + sweptCentreMs) * msToSamples;
-                const double swept = readAt(buffer3, base, line3.limitBeforeWrite(sweptDelay));
-                phase += sweepIncrement;
-                const double g = (swept + m + o) * -0.68;
-                buffer2[r] = (g + m) * fixedGain;
-                buffer3[r] = (in * 0.9 + swept + g) * 0.75 * 1.1;
-                buffer1[r] = (g + o) * fixedGain;
-                r = (r + 1) & mask;
-            }
-            line1.moveTo(r);
-            line2.moveTo(r);
-            line3.moveTo(r);
-        } else if (stored) {
-            run(Yes{}, No{}, glideEnd, frames, h, 0.0);
-        } else {
-            run(No{}, No{}, glideEnd, frames, h, 0.0);
-        }
+            run(No{}, Yes{}, 0, plan.glideEnd, feedbackNow, plan.feedbackStep);
+        feedbackNow = plan.glideEndsInBlock ? h : feedbackNow + plan.feedbackStep * static_cast<double>(plan.glideEnd);
     }
     lines[0] = line1;
     lines[1] = line2;
     lines[2] = line3;
     sweepPhase = phase;
+    if (plan.glideEnd < frames) {
+        SteadyLane lane[1];
+        if (steadyLane(plan, lane[0])) {
+            runSteadyLanes(lane, plan.glideEnd, frames);
+            endSteadyLane(lane[0]);
+            sampleCount += frames;
+            return;
+        }
+        line1 = lines[0];
+        line2 = lines[1];
+        line3 = lines[2];
+        if (stored)
+            run(Yes{}, No{}, plan.glideEnd, frames, h, 0.0);
+        else
+            run(No{}, No{}, plan.glideEnd, frames, h, 0.0);
+        lines[0] = line1;
+        lines[1] = line2;
+        lines[2] = line3;
+        sweepPhase = phase;
+    }
     sampleCount += frames;
 }
+
+void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
+                         Patchkit::Index numOutputs, Patchkit::Index frames)
+{
+    ReverbCore* const self[] = {this};
+    const double* const x[] = {inputOr(inputs, numInputs, 0, zeroBuffer.data())};
+    double* const y[] = {outputOr(outputs, numOutputs, 0, scratchBuffer.data())};
+    processLanes(self, x, y, frames);
+}
+
+template <std::size_t N>
+void ReverbCore::processLanes(ReverbCore* const (&cores)[N], const double* const (&x)[N], double* const (&y)[N],
+                              Patchkit::Index frames) noexcept
+{
+    BlockPlan plans[N];
+    for (std::size_t k = 0; k < N; ++k)
+        plans[k] = cores[k]->beginNetwork(x[k], y[k], frames);
+    if constexpr (N > 1) {
+        // Side by side when every network is steady for the whole block on one index.
+        SteadyLane lanes[N];
+        bool together = true;
+        for (std::size_t k = 0; k < N && together; ++k)
+            together = plans[k].glideEnd == 0 && cores[k]->steadyLane(plans[k], lanes[k]) &&
+                       lanes[k].wholeFixed == lanes[0].wholeFixed;
+        if (together) {
+            runSteadyLanes(lanes, 0, frames);
+            for (std::size_t k = 0; k < N; ++k) {
+                cores[k]->endSteadyLane(lanes[k]);
+                cores[k]->sampleCount += frames;
+            }
+            return;
+        }
+    }
+    for (std::size_t k = 0; k < N; ++k)
+        cores[k]->runNetwork(plans[k]);
+}
+
+template void ReverbCore::processLanes<1>(ReverbCore* const (&)[1], const double* const (&)[1], double* const (&)[1],
+                                          Patchkit::Index) noexcept;
+template void ReverbCore::processLanes<2>(ReverbCore* const (&)[2], const double* const (&)[2], double* const (&)[2],
+                                          Patchkit::Index) noexcept;
 
 } // namespace Tarvel

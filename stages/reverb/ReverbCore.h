@@ -38,6 +38,12 @@ public:
     // Audio thread: input 0 (zeros when absent) -> output 0 (scratch when absent).
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
+    // process() for N cores at once (the twin channels): where every network
+    // holds its feedback and runs on one index, their loops run side by side,
+    // each to the bits it gets on its own; otherwise one after the other.
+    template <std::size_t N>
+    static void processLanes(ReverbCore* const (&cores)[N], const double* const (&x)[N], double* const (&y)[N],
+                             Patchkit::Index frames) noexcept;
 
     // Decay amount a, 0..1 (the normalised Dwell); from the next block the
     // feedback glides to it, the whole range in feedbackGlideMs (at once on the first block).
@@ -80,6 +86,17 @@ protected:
     void onPrepare(bool changed) override;
 
 private:
+    struct BlockPlan;
+    struct SteadyLane;
+    BlockPlan beginNetwork(const double* x, double* y, Patchkit::Index frames) noexcept;
+    bool steadyLane(const BlockPlan& plan, SteadyLane& lane) const noexcept;
+    void endSteadyLane(const SteadyLane& lane) noexcept;
+    void runNetwork(const BlockPlan& plan) noexcept;
+    template <std::size_t N, bool WholeFixed>
+    static void runSteady(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to) noexcept;
+    template <std::size_t N>
+    static void runSteadyLanes(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to) noexcept;
+
     int channelIndex;
     Patchkit::SignalBuffer zeroBuffer;
     Patchkit::SignalBuffer scratchBuffer;

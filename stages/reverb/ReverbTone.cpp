@@ -87,28 +87,57 @@ void ReverbTone::onNumber(Patchkit::MessageTag tag, Patchkit::ObjectId object, P
 void ReverbTone::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                          Patchkit::Index numOutputs, Patchkit::Index n)
 {
-    beginBlock(n);
-    const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
-    double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
-
-    // A settled crossfade is one weight for the block.
-    const bool steadyBlend = blend.isSteady();
-    blend.perform(steadyBlend ? nullptr : blendSignal.data(), n, sampleCount);
-    const double steadyWeight = blend.value();
-    OnePoleLowPass::Runner split = shelfSplit.runner(), top = brightTop.runner(), first = darkFirst.runner(),
-                           second = darkSecond.runner();
-    for (Index i = 0; i < n; ++i) {
-        const double in = x[i];
-        const double bright = top(in + shelfAmount * (in - split(in)));
-        const double dark = darkMakeupGain * second(first(in));
-        const double w = steadyBlend ? steadyWeight : blendSignal[i];
-        out[i] = bright + w * (dark - bright);
-    }
-    shelfSplit.keep(split, false);
-    brightTop.keep(top, false);
-    darkFirst.keep(first, false);
-    darkSecond.keep(second, false);
-    sampleCount += n;
+    ReverbTone* const self[] = {this};
+    const double* const x[] = {inputOr(inputs, numInputs, 0, zeroBuffer.data())};
+    double* const out[] = {outputOr(outputs, numOutputs, 0, scratchBuffer.data())};
+    processLanes(self, x, out, n);
 }
+
+// The filters of N tone stages side by side in one loop, each lane's
+// arithmetic that of a stage on its own; the crossfades stay per stage.
+template <std::size_t N>
+void ReverbTone::processLanes(ReverbTone* const (&stages)[N], const double* const (&x)[N], double* const (&out)[N],
+                              Index n) noexcept
+{
+    bool steadyBlend[N];
+    double steadyWeight[N];
+    const double* blendSignal[N];
+    OnePoleLowPass::Runner split[N], top[N], first[N], second[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        ReverbTone& t = *stages[k];
+        t.beginBlock(n);
+        // A settled crossfade is one weight for the block.
+        steadyBlend[k] = t.blend.isSteady();
+        t.blend.perform(steadyBlend[k] ? nullptr : t.blendSignal.data(), n, t.sampleCount);
+        steadyWeight[k] = t.blend.value();
+        blendSignal[k] = t.blendSignal.data();
+        split[k] = t.shelfSplit.runner();
+        top[k] = t.brightTop.runner();
+        first[k] = t.darkFirst.runner();
+        second[k] = t.darkSecond.runner();
+    }
+    for (Index i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < N; ++k) {
+            const double in = x[k][i];
+            const double bright = top[k](in + shelfAmount * (in - split[k](in)));
+            const double dark = darkMakeupGain * second[k](first[k](in));
+            const double w = steadyBlend[k] ? steadyWeight[k] : blendSignal[k][i];
+            out[k][i] = bright + w * (dark - bright);
+        }
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        ReverbTone& t = *stages[k];
+        t.shelfSplit.keep(split[k], false);
+        t.brightTop.keep(top[k], false);
+        t.darkFirst.keep(first[k], false);
+        t.darkSecond.keep(second[k], false);
+        t.sampleCount += n;
+    }
+}
+
+template void ReverbTone::processLanes<1>(ReverbTone* const (&)[1], const double* const (&)[1], double* const (&)[1],
+                                          Index) noexcept;
+template void ReverbTone::processLanes<2>(ReverbTone* const (&)[2], const double* const (&)[2], double* const (&)[2],
+                                          Index) noexcept;
 
 } // namespace Tarvel

@@ -45,6 +45,10 @@ public:
     // Audio thread: input 0 (zeros when absent) -> output 0 (scratch when absent).
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
+    // process() for N tone stages at once (the twin channels), their filters side by side.
+    template <std::size_t N>
+    static void processLanes(ReverbTone* const (&stages)[N], const double* const (&x)[N], double* const (&out)[N],
+                             Patchkit::Index n) noexcept;
 
     // The normalised Reverb Mode, after the caller set the event time: 0 bright, anything else dark.
     void setReverbMode(double mode);

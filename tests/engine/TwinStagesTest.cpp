@@ -1,0 +1,100 @@
+// The left and the right instance of a stage run side by side where both run
+// in a piece; that must sound exactly as running them one after the other,
+// through every change that makes one of them run alone, glide or fade.
+#include "PatcherTestSupport.h"
+
+#include "host/patchkit/Events.h"
+
+#include <cmath>
+#include <tuple>
+
+namespace PatcherTests {
+namespace {
+
+struct TimedValue {
+    size_t sample;
+    Index index;
+    double value;
+};
+
+// Renders in a varying block pattern, each change posted to arrive at its own sample inside its block.
+Stereo renderSession(bool paired, const Stereo& in, const std::vector<TimedValue>& changes)
+{
+    PatcherHarness h(embeddedDefaultValues(), 2048, [](patchmatic& p) {
+        for (int channel = 0; channel < 2; ++channel) {
+            p.tremoloStage(channel).seedNoise(0.25 + channel);
+            p.reverbStage(channel).seedNoise(0.75 + channel);
+        }
+    });
+    h.patcher().setTwinStagesPaired(paired);
+    h.set(Param::ChannelMode, 2);
+    h.set(Param::Tails, 1);
+    const std::vector<size_t> pattern = {512, 1, 300, 7, 2048, 64, 33, 1000, 2};
+    const size_t total = in.left.size();
+    Stereo out{SignalVector(total), SignalVector(total)};
+    size_t next = 0;
+    for (size_t start = 0, k = 0; start < total; ++k) {
+        const size_t n = std::min(pattern[k % pattern.size()], total - start);
+        const MillisecondTime blockTime = h.engine.currentTime();
+        for (; next < changes.size() && changes[next].sample < start + n; ++next) {
+            const double offset = static_cast<double>(changes[next].sample - start);
+            h.engine.postEvent(ParameterEvent{changes[next].index, blockTime + offset * 1000.0 / PatcherHarness::sampleRate,
+                                              changes[next].value, nullptr, nullptr});
+        }
+        const double* ins[] = {in.left.data() + start, in.right.data() + start};
+        double* outs[] = {out.left.data() + start, out.right.data() + start};
+        h.engine.process(ins, 2, outs, 2, static_cast<Index>(n));
+        start += n;
+    }
+    return out;
+}
+
+TEST(TwinStages, SideBySideSoundsAsOneAfterTheOtherToTheBit)
+{
+    constexpr size_t frames = 96000;
+    Stereo in{SignalVector(frames), SignalVector(frames)};
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / PatcherHarness::sampleRate;
+        const double envelope = std::exp(-4.0 * std::fmod(t, 0.5));
+        in.left[i] = envelope * 0.5 * std::sin(6.283185307179586 * 220.0 * t);
+        in.right[i] = envelope * 0.4 * std::sin(6.283185307179586 * 329.6 * t + 1.0);
+    }
+    const std::vector<TimedValue> changes = {
+        {3001, Param::Dwell, 95},            // both feedbacks glide, then hold
+        {6007, Param::ReverbMode, 1},        // both tone stages cross-fade
+        {9013, Param::Phase, 60},            // the sides' modulators apart
+        {12011, Param::FxRoute, 1},          // tremolo into reverb: routing cross-fade
+        {16003, Param::Intensity, 30},       // intensity ramps
+        {19001, Param::Volume, 80},          // volume ramps
+        {22017, Param::TremoloMode, 1},      // the amplitude tremolo
+        {26011, Param::TremoloBypass, 0},    // tremolos fade out, then muted
+        {31003, Param::Tails, 0},
+        {33001, Param::ReverbBypass, 0},     // reverbs fade out, then muted
+        {38009, Param::ReverbBypass, 1},     // back, from silence
+        {41003, Param::TremoloBypass, 1},
+        {44001, Param::FxRoute, 2},          // reverb into tremolo
+        {47003, Param::ChannelMode, 1},      // both sides from input 1
+        {52007, Param::Reverb, 20},          // level glides
+        {55001, Param::TremoloMode, 0},
+        {58003, Param::Dwell, 10},
+        {61001, Param::ChannelMode, 2},
+        {64007, Param::GlobalMode, 0},       // Original: drive and noise floors
+        {72001, Param::GlobalMode, 1},
+        {76003, Param::FxRoute, 0},
+        {80009, Param::ReverbMode, 0},
+    };
+    const Stereo together = renderSession(true, in, changes);
+    const Stereo apart = renderSession(false, in, changes);
+    for (const auto& [a, b, name] : {std::tuple{&together.left, &apart.left, "left"},
+                                     std::tuple{&together.right, &apart.right, "right"}}) {
+        const auto c = TarvelTest::compareSignals(*a, *b);
+        EXPECT_EQ(c.firstIndex, -1) << name << ": first difference at " << c.firstIndex << ", largest " << c.largest
+                                    << " at " << c.largestIndex;
+    }
+    // Both sides sound, so both chains ran.
+    EXPECT_GT(peak(together.left, 0, 30000), 0.05);
+    EXPECT_GT(peak(together.right, 0, 30000), 0.05);
+}
+
+} // namespace
+} // namespace PatcherTests
