@@ -130,20 +130,13 @@ void patchmatic::allocateBuffers()
 
     sineTable.requestSize(sineTableLength, 1);
     sineTable.buffer().setSampleRate(sr);
-    mtofTable.requestSize(mtofTableLength, 1);
-    mtofTable.buffer().setSampleRate(sr);
     if (sineTable.wantsFill()) {
         fillSineTable();
         sineTable.markFilled();
         if (engineRef != nullptr)
             engineRef->notifyDataRefUpdated(0);
     }
-    if (mtofTable.wantsFill()) {
-        fillMtofTable();
-        mtofTable.markFilled();
-        if (engineRef != nullptr)
-            engineRef->notifyDataRefUpdated(1);
-    }
+    // Nothing in the patch reads the lookup table: its 65536 values are made when it is asked for.
     reverb[0]->attachSineTable(sineTable.buffer().data(), sineTable.buffer().frames());
     reverb[1]->attachSineTable(sineTable.buffer().data(), sineTable.buffer().frames());
 }
@@ -160,6 +153,11 @@ void patchmatic::fillSineTable()
 // MIDI note to frequency relative to 440 Hz over notes -256 .. 256.
 void patchmatic::fillMtofTable()
 {
+    mtofTable.requestSize(mtofTableLength, 1);
+    mtofTable.buffer().setSampleRate(sr);
+    if (!mtofTable.wantsFill())
+        return;
+    mtofTable.markFilled();
     double* s = mtofTable.buffer().data();
     const double last = static_cast<double>(mtofTableLength - 1);
     for (Index i = 0; i < mtofTableLength; ++i)
@@ -209,8 +207,10 @@ DataRef* patchmatic::dataRef(Index index)
 {
     if (index == 0)
         return &sineTable;
-    if (index == 1)
+    if (index == 1) {
+        fillMtofTable();
         return &mtofTable;
+    }
     return nullptr;
 }
 

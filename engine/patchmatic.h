@@ -86,6 +86,7 @@ public:
                       Index frames) noexcept override;
 
     // 0 "PatchkitDefaultSinus" (one cosine period), 1 "PatchkitDefaultMtofLookupTable256".
+    // Main thread: the lookup table, which no object reads, is sized and filled when first asked for.
     Index dataRefCount() const override { return 2; }
     DataRef* dataRef(Index index) override;
     void receiveDataRefUpdate(Index index, MillisecondTime time) override;
@@ -170,7 +171,7 @@ private:
     void startupObjects();
     void scheduleStartupParameters();
     void fillSineTable();
-    void fillMtofTable();
+    void fillMtofTable(); // sizes and fills it once
 
     // --- control objects ------------------------------------------------------
     void sendToLfoSync(double value);

@@ -36,6 +36,8 @@ public:
     // Main thread.
     bool installPatcher(PatcherPtr patcher) { return core->installPatcher(std::move(patcher)); }
     bool prepare(SampleRate sampleRate, Index maxBlockSize, bool force = false) { return core->prepare(sampleRate, maxBlockSize, force); }
+    // Past audio forgotten now (activation); if the engine cannot be held, before the next block.
+    void clearAudioState() { core->clearAudioState(); }
     SharedPatcherState getState() { return core->getState(); }
     // Keeps its place among the changes queued through this object's parameter interface.
     void setState(SharedPatcherState state) { core->setState(std::move(state), parameters.get()); }

@@ -234,6 +234,18 @@ bool Engine::prepare(SampleRate sampleRate, Index maxBlockSize, bool force)
     return true;
 }
 
+bool Engine::clearAudioState()
+{
+    if (!acquireWaiting(Holder::Other, 2.0, false)) {
+        requestAudioReset();
+        return false;
+    }
+    audioResetPending.store(false, std::memory_order_release);
+    installed->clearAudioState();
+    release();
+    return true;
+}
+
 bool Engine::installPatcher(PatcherPtr p)
 {
     const bool real = p != nullptr;

@@ -93,6 +93,10 @@ public:
     // Any thread: the patcher forgets its past audio before the next block runs
     // (PatcherInterface::clearAudioState); its settings stay.
     void requestAudioReset() noexcept { audioResetPending.store(true, std::memory_order_release); }
+    // Main thread, outside processing (activation): the same at once, so that the first block
+    // does not spend its time zeroing delay lines. False when the engine could not be held;
+    // the reset is then left to the next block.
+    bool clearAudioState();
     // Any thread: the patcher's tail in seconds, as the last block left it.
     double tailSeconds() const noexcept { return publishedTail.load(std::memory_order_acquire); }
 

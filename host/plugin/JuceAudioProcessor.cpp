@@ -163,8 +163,8 @@ bool JuceAudioProcessor::producesMidi() const
 void JuceAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     coreObject.prepare(sampleRate, static_cast<Index>(juce::jmax(0, maximumBlockSize)), false);
-    // A new activation starts from silence, whatever ran before it.
-    coreObject.requestAudioReset();
+    // A new activation starts from silence, whatever ran before it (zeroed here, not on the audio thread).
+    coreObject.clearAudioState();
 }
 
 // --- audio --------------------------------------------------------------------

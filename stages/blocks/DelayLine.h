@@ -34,6 +34,13 @@ public:
     {
         for (Index i = 0; i < length; ++i)
             buffer[i] = 0.0;
+        resetIndices();
+    }
+
+    // reset() for samples known to be zero already (fresh storage, or nothing
+    // written since the last reset): the indices alone.
+    void resetIndices() noexcept
+    {
         if (reader >= maxDelay || writer >= maxDelay) {
             reader = 0;
             writer = 0;

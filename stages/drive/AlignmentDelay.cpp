@@ -13,18 +13,30 @@ void AlignmentDelay::prepare(double sampleRate, Patchkit::DataRef& storage)
     const double seconds = std::floor(sampleRate);
     maxDelay = seconds > 0 ? static_cast<Index>(seconds) : 0;
     const Index size = Patchkit::nextPowerOfTwo(maxDelay < 2 ? 2 : maxDelay);
-    storage.requestSize(size, 1);
+    const bool fresh = storage.requestSize(size, 1);
     storage.buffer().setSampleRate(sampleRate);
     storage.markFilled();
     line.attach(storage.buffer().data(), storage.buffer().frames(), maxDelay);
-    line.reset();
+    if (fresh)
+        written = false; // new storage comes zero-filled
+    clearLine();
 }
 
 void AlignmentDelay::reset() noexcept
 {
-    line.reset();
+    clearLine();
     current = -1;
     fadeRemaining = 0;
+}
+
+void AlignmentDelay::clearLine() noexcept
+{
+    // A second of samples: zeroed only when something was written since it was last zero.
+    if (written)
+        line.reset();
+    else
+        line.resetIndices();
+    written = false;
 }
 
 namespace {
@@ -37,6 +49,7 @@ inline double readDelayed(const DelayLine& line, double delay) noexcept
 
 void AlignmentDelay::process(const double* in, double* out, Index n, double delaySamples) noexcept
 {
+    written = true;
     Index i = 0;
     for (; i < n; ++i) {
         if (current == -1)

@@ -5,6 +5,8 @@
 // second (power-of-two storage).
 // The storage is the owner's data reference: prepare() sizes it and sets the
 // crossfade length; reset() zeroes the samples and forgets the current delay.
+// Either zeroes the samples only when something was written since they were
+// last zero, so a line sized and cleared again before it runs is zeroed once.
 #pragma once
 
 #include "blocks/DelayLine.h"
@@ -31,8 +33,11 @@ public:
     void reattach(Patchkit::DataRef& storage) noexcept { line.attach(storage.buffer().data(), storage.buffer().frames(), maxDelay); }
 
 private:
+    void clearLine() noexcept;
+
     Index maxDelay = 0;
     DelayLine line;
+    bool written = false; // samples written since the line was last zero
     // audio thread only
     double current = -1;    // -1: no delay chosen yet
     double previous = 0;

@@ -88,14 +88,29 @@ void ReverbCore::allocateBuffers()
     requestedSamples = request;
     const Patchkit::Index size = Patchkit::nextPowerOfTwo(request);
     for (Patchkit::Index l = 0; l < lineCount; ++l) {
-        lineRefs[l].requestSize(size, 1);
+        const bool fresh = lineRefs[l].requestSize(size, 1); // new storage comes zero-filled
         lineRefs[l].buffer().setSampleRate(sr);
         lineRefs[l].markFilled();
         lines[l].attach(lineRefs[l].buffer().data(), lineRefs[l].buffer().frames(), request);
-        lines[l].reset();
+        if (fresh || !linesWritten)
+            lines[l].resetIndices();
+        else
+            lines[l].reset();
         if (engineRef != nullptr)
             engineRef->notifyDataRefUpdated(lineIndex(l));
     }
+    linesWritten = false;
+}
+
+void ReverbCore::clearLines() noexcept
+{
+    for (DelayLine& line : lines) {
+        if (linesWritten)
+            line.reset();
+        else
+            line.resetIndices();
+    }
+    linesWritten = false;
 }
 
 void ReverbCore::onPrepare(bool changed)
@@ -163,6 +178,7 @@ ReverbCore::BlockPlan ReverbCore::beginNetwork(const double* x, double* y, Patch
 {
     beginBlock(frames);
     setEventTime(currentTime());
+    linesWritten = true;
     BlockPlan plan;
     plan.x = x;
     plan.y = y;

@@ -62,12 +62,9 @@ public:
     // The top-level patcher's sine table; fewer than 16384 entries count as none.
     void attachSineTable(const double* samples, Patchkit::Index count) noexcept;
 
-    // Audio thread: zeroes the three lines (the tail); the sweep and the feedback stay.
-    void clearLines() noexcept
-    {
-        for (DelayLine& line : lines)
-            line.reset();
-    }
+    // Zeroes the three lines (the tail) unless nothing was written since they were
+    // last zero; the sweep and the feedback stay.
+    void clearLines() noexcept;
 
     // Sizes the three lines for the current rate and announces them (indices 2, 3, 4).
     void allocateBuffers();
@@ -102,6 +99,7 @@ private:
     Patchkit::SignalBuffer scratchBuffer;
     std::array<Patchkit::DataRef, lineCount> lineRefs;
     std::array<DelayLine, lineCount> lines; // line 1, line 2, line 3
+    bool linesWritten = false;               // a block ran since the lines were last zero
     Patchkit::Index requestedSamples = 0;
 
     const double* sineTable = nullptr;
