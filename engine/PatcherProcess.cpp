@@ -163,9 +163,18 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
         const double* driveIn[] = {driveReturn[c].data()};
         driveResult[c] = runStage(*analog[c], driveIn, 1, driveOut[c], silence, n);
     }
-    for (int c = 0; c < 2; ++c) {
-        const double* tremoloIn[] = {tremoloReturn[c].data(), mainOut[c].data()};
-        tremoloResult[c] = runStage(*tremolo[c], tremoloIn, 2, tremoloOut[c], silence, n);
+    if (pairTwinStages && tremolo[0]->isMuted == 0 && tremolo[1]->isMuted == 0) {
+        const double* const audio[] = {tremoloReturn[0].data(), tremoloReturn[1].data()};
+        const double* const modulator[] = {mainOut[0].data(), mainOut[1].data()};
+        double* const out[] = {tremoloOut[0].data(), tremoloOut[1].data()};
+        Tarvel::TremoloContainer::processPair(*tremolo[0], *tremolo[1], audio, modulator, out, n);
+        tremoloResult[0] = out[0];
+        tremoloResult[1] = out[1];
+    } else {
+        for (int c = 0; c < 2; ++c) {
+            const double* tremoloIn[] = {tremoloReturn[c].data(), mainOut[c].data()};
+            tremoloResult[c] = runStage(*tremolo[c], tremoloIn, 2, tremoloOut[c], silence, n);
+        }
     }
     if (pairTwinStages && reverb[0]->isMuted == 0 && reverb[1]->isMuted == 0) {
         Tarvel::Reverb::processPair(*reverb[0], *reverb[1], reverbReturn[0].data(), reverbReturn[1].data(), reverbOut[0],

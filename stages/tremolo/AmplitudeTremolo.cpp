@@ -89,39 +89,70 @@ void AmplitudeTremolo::reportMean(double mean, Index at)
 
 void AmplitudeTremolo::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames)
 {
-    beginBlock(frames);
-    setEventTime(currentTime());
-    const double* x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
-    const double* m = inputOr(inputs, numInputs, 1, zeroBuffer.data());
-    const double* d = inputOr(inputs, numInputs, 2, zeroBuffer.data());
-    double* out = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
-    const Index n = frames;
-
-    for (Index i = 0; i < n; ++i)
-        square[i] = m[i] > 0.0 ? 1.0 : 0.0;
-    squareSmoother.process(square, square, n);
-
-    const SignalNumberBox::Report report = depthWatcher.process(d, dummyBuffer, n);
-    if (report.due)
-        reportMean(report.mean, report.at);
-
-    selectorSource.render(morph, n);
-    if (selector >= 2.0 && selector < 3.0) {
-        for (Index i = 0; i < n; ++i)
-            morph[i] = (d[i] - morphThreshold) * 4.0;
-    } else if (!(selector >= 1.0 && selector < 2.0)) {
-        for (Index i = 0; i < n; ++i)
-            morph[i] = 0.0;
-    }
-    morphSmoother.process(morph, morph, n);
-
-    for (Index i = 0; i < n; ++i) {
-        const double sine = 1.0 - 0.5 * (d[i] / morphThreshold) * (1.0 - m[i]);
-        out[i] = x[i] * (sine + (square[i] - sine) * morph[i]);
-    }
-
-    sampleCounter += n;
-    sampleOffset = 0;
+    AmplitudeTremolo* const self[] = {this};
+    const TremoloLane lane[] = {{inputOr(inputs, numInputs, 0, zeroBuffer.data()), inputOr(inputs, numInputs, 1, zeroBuffer.data()),
+                                 inputOr(inputs, numInputs, 2, zeroBuffer.data()), outputOr(outputs, numOutputs, 0, dummyBuffer.data())}};
+    processLanes(self, lane, frames);
 }
+
+template <std::size_t N>
+void AmplitudeTremolo::processLanes(AmplitudeTremolo* const (&stages)[N], const TremoloLane (&lanes)[N], Index n) noexcept
+{
+    for (std::size_t k = 0; k < N; ++k) {
+        AmplitudeTremolo& t = *stages[k];
+        const double* m = lanes[k].modulator;
+        const double* d = lanes[k].depth;
+        t.beginBlock(n);
+        t.setEventTime(t.currentTime());
+        for (Index i = 0; i < n; ++i)
+            t.square[i] = m[i] > 0.0 ? 1.0 : 0.0;
+
+        const SignalNumberBox::Report report = t.depthWatcher.process(d, t.dummyBuffer, n);
+        if (report.due)
+            t.reportMean(report.mean, report.at);
+
+        t.selectorSource.render(t.morph, n);
+        if (t.selector >= 2.0 && t.selector < 3.0) {
+            for (Index i = 0; i < n; ++i)
+                t.morph[i] = (d[i] - morphThreshold) * 4.0;
+        } else if (!(t.selector >= 1.0 && t.selector < 2.0)) {
+            for (Index i = 0; i < n; ++i)
+                t.morph[i] = 0.0;
+        }
+    }
+
+    // The square's and the morph's smoothing, the twins' beside them, in one loop.
+    OnePoleLowPass::Runner squareRunner[N], morphRunner[N];
+    double* square[N];
+    double* morph[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        squareRunner[k] = stages[k]->squareSmoother.runner();
+        morphRunner[k] = stages[k]->morphSmoother.runner();
+        square[k] = stages[k]->square.data();
+        morph[k] = stages[k]->morph.data();
+    }
+    for (Index i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < N; ++k) {
+            square[k][i] = squareRunner[k](square[k][i]);
+            morph[k][i] = morphRunner[k](morph[k][i]);
+        }
+    }
+
+    for (std::size_t k = 0; k < N; ++k) {
+        AmplitudeTremolo& t = *stages[k];
+        t.squareSmoother.keep(squareRunner[k], true);
+        t.morphSmoother.keep(morphRunner[k], true);
+        const TremoloLane& l = lanes[k];
+        for (Index i = 0; i < n; ++i) {
+            const double sine = 1.0 - 0.5 * (l.depth[i] / morphThreshold) * (1.0 - l.modulator[i]);
+            l.out[i] = l.audio[i] * (sine + (square[k][i] - sine) * morph[k][i]);
+        }
+        t.sampleCounter += n;
+        t.sampleOffset = 0;
+    }
+}
+
+template void AmplitudeTremolo::processLanes<1>(AmplitudeTremolo* const (&)[1], const TremoloLane (&)[1], Index) noexcept;
+template void AmplitudeTremolo::processLanes<2>(AmplitudeTremolo* const (&)[2], const TremoloLane (&)[2], Index) noexcept;
 
 } // namespace Tarvel

@@ -9,12 +9,15 @@
 // (its value). Audio thread only.
 #pragma once
 
+#include "TremoloLane.h"
+
 #include "stages/blocks/HeldValueSignal.h"
 #include "stages/blocks/OnePole.h"
 #include "stages/blocks/SignalNumberBox.h"
 
 #include "host/patchkit/PatcherBase.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Tarvel {
@@ -33,6 +36,10 @@ public:
     Patchkit::Index outputChannelCount() const override { return 1; }
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
+    // process() for N stages at once (the twin channels), their smoothers side by side.
+    template <std::size_t N>
+    static void processLanes(AmplitudeTremolo* const (&stages)[N], const TremoloLane (&lanes)[N],
+                             Patchkit::Index n) noexcept;
 
     // 1: sine-shaped swing only; 2: morph towards the square by (depth - 0.75) * 4.
     double selectorControl() const noexcept { return selector; }

@@ -6,10 +6,14 @@
 // Audio thread only.
 #pragma once
 
+#include "TremoloLane.h"
+
 #include "stages/blocks/HeldValueSignal.h"
 #include "stages/blocks/OnePole.h"
 
 #include "host/patchkit/PatcherBase.h"
+
+#include <cstddef>
 
 namespace Tarvel {
 
@@ -28,6 +32,10 @@ public:
     Patchkit::Index outputChannelCount() const override { return 1; }
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
+    // process() for N stages at once (the twin channels), their filters side by side.
+    template <std::size_t N>
+    static void processLanes(HarmonicTremolo* const (&stages)[N], const TremoloLane (&lanes)[N],
+                             Patchkit::Index n) noexcept;
 
 protected:
     void onPrepare(bool changed) override;

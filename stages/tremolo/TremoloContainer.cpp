@@ -93,74 +93,133 @@ void TremoloContainer::performRamp(RampGenerator& ramp, double* out, Index n)
 
 void TremoloContainer::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames)
 {
-    beginBlock(frames);
-    setEventTime(currentTime());
-    const double* audio = inputOr(inputs, numInputs, 0, zeroBuffer.data());
-    const double* modulator = inputOr(inputs, numInputs, 1, zeroBuffer.data());
-    double* out = outputOr(outputs, numOutputs, 0, dummyBuffer.data());
-    const Index n = frames;
+    TremoloContainer* const self[] = {this};
+    const double* const audio[] = {inputOr(inputs, numInputs, 0, zeroBuffer.data())};
+    const double* const modulator[] = {inputOr(inputs, numInputs, 1, zeroBuffer.data())};
+    double* const out[] = {outputOr(outputs, numOutputs, 0, dummyBuffer.data())};
+    processLanes(self, audio, modulator, out, frames);
+}
 
-    // Audio plus the gated noise band at its level. A closed gate adds exact
-    // zeros, so the generator rests while it stays closed (and the audio is used as it is).
-    const bool gateHeld = noiseGateRamp.isSteady();
-    const double heldGate = noiseGateRamp.value();
-    const bool gateClosed = gateHeld && heldGate == 0.0;
-    performRamp(noiseGateRamp, gateHeld ? nullptr : b1.data(), n);
-    const double* withNoise = audio;
-    if (gateClosed) {
-        noiseLevel.reset();
-    } else {
-        std::copy_n(audio, n, b2.data());
-        noise.addFloor(b2, gateHeld, heldGate, b1, noiseLevel, b3, b0, n);
-        withNoise = b2;
+void TremoloContainer::processPair(TremoloContainer& first, TremoloContainer& second, const double* const (&audio)[2],
+                                   const double* const (&modulator)[2], double* const (&out)[2], Index n) noexcept
+{
+    TremoloContainer* const pair[] = {&first, &second};
+    processLanes(pair, audio, modulator, out, n);
+}
+
+namespace {
+// Runs the variant of each lane that Tremolo Mode lets sound: side by side
+// where every lane runs it, else each on its own; a muted one reads as silence.
+template <typename Variant, std::size_t N>
+void runVariant(Variant* const (&variants)[N], const TremoloLane (&lanes)[N], const double* silence,
+                const double* (&result)[N], Index n) noexcept
+{
+    bool all = true;
+    for (std::size_t k = 0; k < N; ++k)
+        all = all && variants[k]->isMuted == 0;
+    for (std::size_t k = 0; k < N; ++k)
+        result[k] = variants[k]->isMuted == 0 ? lanes[k].out : silence;
+    if (all) {
+        Variant::processLanes(variants, lanes, n);
+        return;
     }
+    for (std::size_t k = 0; k < N; ++k) {
+        if (variants[k]->isMuted != 0)
+            continue;
+        Variant* const one[] = {variants[k]};
+        const TremoloLane lane[] = {lanes[k]};
+        Variant::processLanes(one, lane, n);
+    }
+}
+} // namespace
 
-    const bool steadyVolume = volumeRamp.isSteady();
-    performRamp(volumeRamp, steadyVolume ? nullptr : b0.data(), n);
-    const double volume = volumeRamp.value();
-    const bool steadyIntensity = intensityRamp.isSteady();
-    performRamp(intensityRamp, b1, n);
+// N containers (the twin channels) in one pass: the variants' filters and the
+// output filters run side by side, each lane's arithmetic that of a container
+// on its own; noise, ramps and make-up stay per container.
+template <std::size_t N>
+void TremoloContainer::processLanes(TremoloContainer* const (&stages)[N], const double* const (&audio)[N],
+                                    const double* const (&modulator)[N], double* const (&out)[N], Index n) noexcept
+{
+    bool steadyVolume[N], steadyIntensity[N];
+    double volume[N], steadyMakeUp[N];
+    AmplitudeTremolo* amplitude[N];
+    HarmonicTremolo* harmonic[N];
+    TremoloLane amplitudeLanes[N], harmonicLanes[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        TremoloContainer& t = *stages[k];
+        t.beginBlock(n);
+        t.setEventTime(t.currentTime());
 
-    // Make-up gain: 0 dB at intensity 0 rising to +6 dB at 75 % and above.
-    auto makeUp = [this](double depth) {
-        double db = depth / 0.75 * 6.0;
-        db = db < 0.0 ? 0.0 : (db > 6.0 ? 6.0 : db);
-        return makeUpGain(db);
-    };
-    const double steadyMakeUp = steadyIntensity ? makeUp(intensityRamp.value()) : 0.0;
-    if (!steadyIntensity)
-        for (Index i = 0; i < n; ++i)
-            b3[i] = makeUp(b1[i]);
+        // Audio plus the gated noise band at its level. A closed gate adds exact
+        // zeros, so the generator rests while it stays closed (and the audio is used as it is).
+        const bool gateHeld = t.noiseGateRamp.isSteady();
+        const double heldGate = t.noiseGateRamp.value();
+        const bool gateClosed = gateHeld && heldGate == 0.0;
+        t.performRamp(t.noiseGateRamp, gateHeld ? nullptr : t.b1.data(), n);
+        const double* withNoise = audio[k];
+        if (gateClosed) {
+            t.noiseLevel.reset();
+        } else {
+            std::copy_n(audio[k], n, t.b2.data());
+            t.noise.addFloor(t.b2, gateHeld, heldGate, t.b1, t.noiseLevel, t.b3, t.b0, n);
+            withNoise = t.b2;
+        }
+
+        steadyVolume[k] = t.volumeRamp.isSteady();
+        t.performRamp(t.volumeRamp, steadyVolume[k] ? nullptr : t.b0.data(), n);
+        volume[k] = t.volumeRamp.value();
+        steadyIntensity[k] = t.intensityRamp.isSteady();
+        t.performRamp(t.intensityRamp, t.b1, n);
+
+        // Make-up gain: 0 dB at intensity 0 rising to +6 dB at 75 % and above.
+        auto makeUp = [&t](double depth) {
+            double db = depth / 0.75 * 6.0;
+            db = db < 0.0 ? 0.0 : (db > 6.0 ? 6.0 : db);
+            return t.makeUpGain(db);
+        };
+        steadyMakeUp[k] = steadyIntensity[k] ? makeUp(t.intensityRamp.value()) : 0.0;
+        if (!steadyIntensity[k])
+            for (Index i = 0; i < n; ++i)
+                t.b3[i] = makeUp(t.b1[i]);
+
+        amplitude[k] = t.amplitudeTremolo;
+        harmonic[k] = t.harmonicTremolo;
+        amplitudeLanes[k] = {withNoise, modulator[k], t.b1.data(), t.b4.data()};
+        harmonicLanes[k] = {withNoise, modulator[k], t.b1.data(), t.b5.data()};
+    }
 
     // The tremolo that Tremolo Mode lets sound; the other one reads as silence.
-    const double* childInputs[3] = {withNoise, modulator, b1};
-    const double* amplitudeResult = zeroBuffer.data();
-    const double* harmonicResult = zeroBuffer.data();
-    if (amplitudeTremolo->isMuted == 0) {
-        double* amplitudeOut[1] = {b4};
-        amplitudeTremolo->process(childInputs, 3, amplitudeOut, 1, n);
-        amplitudeResult = b4;
-    }
-    if (harmonicTremolo->isMuted == 0) {
-        double* harmonicOut[1] = {b5};
-        harmonicTremolo->process(childInputs, 3, harmonicOut, 1, n);
-        harmonicResult = b5;
-    }
+    const double* amplitudeResult[N];
+    const double* harmonicResult[N];
+    runVariant(amplitude, amplitudeLanes, stages[0]->zeroBuffer.data(), amplitudeResult, n);
+    runVariant(harmonic, harmonicLanes, stages[0]->zeroBuffer.data(), harmonicResult, n);
 
     // Make-up, 15 kHz low-pass, 35 Hz high-pass and volume in one loop.
-    OnePoleLowPass::Runner top = topCut.runner();
-    OnePoleLowPass::Runner low = lowCut.runner();
-    for (Index i = 0; i < n; ++i) {
-        const double shaped = (harmonicResult[i] + amplitudeResult[i]) * (steadyIntensity ? steadyMakeUp : b3[i]);
-        const double smoothed = top(shaped);
-        const double highPassed = smoothed - low(smoothed);
-        out[i] = highPassed * (steadyVolume ? volume : b0[i]);
+    OnePoleLowPass::Runner top[N], low[N];
+    const double* makeUpSignal[N];
+    const double* volumeSignal[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        top[k] = stages[k]->topCut.runner();
+        low[k] = stages[k]->lowCut.runner();
+        makeUpSignal[k] = stages[k]->b3.data();
+        volumeSignal[k] = stages[k]->b0.data();
     }
-    topCut.keep(top, true);
-    lowCut.keep(low);
-
-    sampleCounter += n;
-    sampleOffset = 0;
+    for (Index i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < N; ++k) {
+            const double shaped = (harmonicResult[k][i] + amplitudeResult[k][i]) *
+                                  (steadyIntensity[k] ? steadyMakeUp[k] : makeUpSignal[k][i]);
+            const double smoothed = top[k](shaped);
+            const double highPassed = smoothed - low[k](smoothed);
+            out[k][i] = highPassed * (steadyVolume[k] ? volume[k] : volumeSignal[k][i]);
+        }
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        TremoloContainer& t = *stages[k];
+        t.topCut.keep(top[k], true);
+        t.lowCut.keep(low[k]);
+        t.sampleCounter += n;
+        t.sampleOffset = 0;
+    }
 }
 
 } // namespace Tarvel

@@ -29,6 +29,7 @@
 
 #include "host/patchkit/PatcherBase.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Tarvel {
@@ -57,6 +58,10 @@ public:
     Patchkit::Index outputChannelCount() const override { return 1; }
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
+    // process() of two containers (the twin channels) in one pass, each to the
+    // bits it gets on its own; one container's signals apart from the other's.
+    static void processPair(TremoloContainer& first, TremoloContainer& second, const double* const (&audio)[2],
+                            const double* const (&modulator)[2], double* const (&out)[2], Patchkit::Index n) noexcept;
 
     HarmonicTremolo& harmonic() noexcept { return *harmonicTremolo; }
     AmplitudeTremolo& amplitude() noexcept { return *amplitudeTremolo; }
@@ -75,6 +80,9 @@ protected:
     }
 
 private:
+    template <std::size_t N>
+    static void processLanes(TremoloContainer* const (&stages)[N], const double* const (&audio)[N],
+                             const double* const (&modulator)[N], double* const (&out)[N], Patchkit::Index n) noexcept;
     void performRamp(RampGenerator& ramp, double* out, Patchkit::Index n);
     const Patchkit::list& pair(double target, double timeMs);
 

@@ -64,7 +64,7 @@ TEST(TwinStages, SideBySideSoundsAsOneAfterTheOtherToTheBit)
         {6007, Param::ReverbMode, 1},        // both tone stages cross-fade
         {9013, Param::Phase, 60},            // the sides' modulators apart
         {12011, Param::FxRoute, 1},          // tremolo into reverb: routing cross-fade
-        {16003, Param::Intensity, 30},       // intensity ramps
+        {16003, Param::Intensity, 90},       // intensity ramps (above 75 %: the amplitude tremolo morphs)
         {19001, Param::Volume, 80},          // volume ramps
         {22017, Param::TremoloMode, 1},      // the amplitude tremolo
         {26011, Param::TremoloBypass, 0},    // tremolos fade out, then muted
@@ -76,6 +76,7 @@ TEST(TwinStages, SideBySideSoundsAsOneAfterTheOtherToTheBit)
         {47003, Param::ChannelMode, 1},      // both sides from input 1
         {52007, Param::Reverb, 20},          // level glides
         {55001, Param::TremoloMode, 0},
+        {56003, Param::Intensity, 30},
         {58003, Param::Dwell, 10},
         {61001, Param::ChannelMode, 2},
         {64007, Param::GlobalMode, 0},       // Original: drive and noise floors
