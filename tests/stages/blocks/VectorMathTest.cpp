@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -95,9 +97,10 @@ double ulpsApart(double a, double b)
     return std::fabs(a - b) / std::numeric_limits<double>::epsilon() / std::max(std::fabs(b), 1e-300);
 }
 
-TEST(VectorMath, EveryBlockFunctionStaysWithinItsBoundOverTheWholeRange)
+// The block functions and their inputs over the whole range.
+std::vector<Function> wholeRangeCases()
 {
-    const std::vector<Function> functions = {
+    return {
         {"cosBlock", cosBlock, [](double v) { return std::cos(v); }, 4e-16, 0.0,
          {{"LFO range", grid(-4.0 * M_PI, 4.0 * M_PI, 400001)},
           {"lane range", randomUniform(1048576.0, 400000)},
@@ -109,6 +112,11 @@ TEST(VectorMath, EveryBlockFunctionStaysWithinItsBoundOverTheWholeRange)
           {"all magnitudes", exponentSweep(-1074, 1024, 64)},
           {"specials", specials()}}},
     };
+}
+
+TEST(VectorMath, EveryBlockFunctionStaysWithinItsBoundOverTheWholeRange)
+{
+    const std::vector<Function> functions = wholeRangeCases();
 
     for (const Function& f : functions) {
         for (const Case& c : f.cases) {
@@ -143,6 +151,61 @@ TEST(VectorMath, EveryBlockFunctionStaysWithinItsBoundOverTheWholeRange)
             }
         }
     }
+}
+
+bool sameBits(double a, double b)
+{
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// Every instruction set the CPU runs gives the bits of SSE2 over the whole
+// range, whatever the block lengths (cut into blocks of 1 to 19 samples, so
+// every tail and offset of 2, 4 and 8 lanes comes round) and in place too. A
+// set the CPU lacks is left out; SSE2 always runs.
+TEST(VectorMath, EveryLaneSetGivesTheBitsOfSse2WhateverTheBlockLengths)
+{
+    using Tarvel::VectorMath::LaneSet;
+    struct Set {
+        LaneSet set;
+        const char* name;
+    };
+    constexpr Set sets[] = {{LaneSet::Sse2, "SSE2"}, {LaneSet::Avx2, "AVX2"}, {LaneSet::Avx512, "AVX-512F"}};
+    const LaneSet before = Tarvel::VectorMath::laneSetInUse();
+    std::string ran;
+    for (const Set& s : sets)
+        ran += std::string(s.name) + (Tarvel::VectorMath::laneSetAvailable(s.set) ? " " : " (not on this CPU) ");
+    RecordProperty("lane sets", ran);
+    std::cout << "[ lane sets ] " << ran << "\n";
+
+    for (const Function& f : wholeRangeCases()) {
+        for (const Case& c : f.cases) {
+            const Patchkit::Index n = c.inputs.size();
+            ASSERT_TRUE(Tarvel::VectorMath::useLaneSet(LaneSet::Sse2));
+            std::vector<double> reference(n);
+            f.block(c.inputs.data(), reference.data(), n);
+            for (const Set& s : sets) {
+                if (!Tarvel::VectorMath::useLaneSet(s.set))
+                    continue;
+                ASSERT_EQ(Tarvel::VectorMath::laneSetInUse(), s.set);
+                std::vector<double> out(n), inPlace = c.inputs;
+                Patchkit::Index length = 1;
+                for (Patchkit::Index i = 0; i < n; i += length, length = length % 19 + 1) {
+                    const Patchkit::Index piece = std::min(length, n - i);
+                    f.block(c.inputs.data() + i, out.data() + i, piece);
+                    f.block(inPlace.data() + i, inPlace.data() + i, piece);
+                }
+                for (Patchkit::Index i = 0; i < n; ++i) {
+                    ASSERT_TRUE(sameBits(out[i], reference[i]) && sameBits(inPlace[i], reference[i]))
+                        << s.name << " " << f.name << " " << c.what << ": x = " << c.inputs[i] << " gives " << out[i]
+                        << " (in place " << inPlace[i] << "), SSE2 " << reference[i];
+                }
+            }
+        }
+    }
+    Tarvel::VectorMath::useLaneSet(before);
 }
 
 TEST(VectorMath, BlocksWorkInPlace)

@@ -1,0 +1,203 @@
+// The lane kernels behind VectorMath's block functions, written once for every
+// instruction set: each is a template on the xsimd architecture, and each
+// translation unit that compiles them (VectorMath.cpp for SSE2,
+// VectorMathAvx2.cpp, VectorMathAvx512.cpp) names its architecture, so a copy
+// built with wide instructions carries that architecture in its symbol and can
+// never stand in for the SSE2 one at link time. Include only from those units.
+//
+// Every lane does the same IEEE operations in the same order whatever the lane
+// count (no fused multiply-add: the wide units are built without FMA and with
+// contraction off), and a lane's result depends on its own input only, so every
+// instruction set gives the same bits for every block length and offset.
+#pragma once
+
+#include "host/patchkit/Types.h"
+
+#include <xsimd.hpp>
+
+#include <cmath>
+#include <cstdint>
+
+namespace Tarvel {
+
+namespace VectorMath {
+
+namespace kernels {
+
+template <class Arch>
+using Lanes = xsimd::batch<double, Arch>;
+template <class Arch>
+using LaneBits = xsimd::batch<int64_t, Arch>;
+
+// Adding then subtracting 1.5 * 2^52 rounds to the nearest integer (for
+// |v| < 2^51); the integer also stands in the low bits of the sum.
+constexpr double roundingShifter = 6755399441055744.0;
+// cos for |x| <= cosLaneLimit in the lanes: k * (pi/2 high part) stays exact.
+constexpr double cosLaneLimit = 1048576.0; // 2^20
+
+template <class Arch>
+inline LaneBits<Arch> bitsOf(const Lanes<Arch>& v) noexcept
+{
+    return xsimd::bitwise_cast<LaneBits<Arch>>(v);
+}
+template <class Arch>
+inline Lanes<Arch> lanesOf(const LaneBits<Arch>& b) noexcept
+{
+    return xsimd::bitwise_cast<Lanes<Arch>>(b);
+}
+
+// cos for |x| <= cosLaneLimit in every lane (anything, but no trap, elsewhere).
+template <class Arch>
+inline Lanes<Arch> cosLanes(const Lanes<Arch>& x) noexcept
+{
+    using L = Lanes<Arch>;
+    using B = LaneBits<Arch>;
+    const L shifter(roundingShifter);
+    const L shifted = x * L(0.63661977236758134308) + shifter; // x * 2/pi
+    const L k = shifted - shifter;
+    const B quadrant = bitsOf<Arch>(shifted);
+    // pi/2 in two parts: 33 bits (k times it is exact) and the rest.
+    const L r = (x - k * L(1.57079632673412561417e+00)) - k * L(6.07710050650619224932e-11);
+    const L z = r * r;
+    const L sine =
+        r + r * z *
+                (L(-1.66666666666666324348e-01) +
+                 z * (L(8.33333333332248946124e-03) +
+                      z * (L(-1.98412698298579493134e-04) +
+                           z * (L(2.75573137070700676789e-06) +
+                                z * (L(-2.50507602534068634195e-08) + z * L(1.58969099521155010221e-10))))));
+    const L cosine =
+        L(1.0) - (L(0.5) * z -
+                  z * z *
+                      (L(4.16666666666666019037e-02) +
+                       z * (L(-1.38888888888741095749e-03) +
+                            z * (L(2.48015872894767294178e-05) +
+                                 z * (L(-2.75573143513906633035e-07) +
+                                      z * (L(2.08757232129817482790e-09) + z * L(-1.13596475577881948265e-11)))))));
+    // Quadrant q: cos, -sin, -cos, sin.
+    const B useSine = B(0) - (quadrant & B(1));
+    const B picked = (bitsOf<Arch>(sine) & useSine) | (bitsOf<Arch>(cosine) & ~useSine);
+    const B sign = ((quadrant + B(1)) & B(2)) << 62;
+    return lanesOf<Arch>(picked ^ sign);
+}
+
+// tanh for every x (NaN and the infinities too) in every lane.
+template <class Arch>
+inline Lanes<Arch> tanhLanes(const Lanes<Arch>& x) noexcept
+{
+    using L = Lanes<Arch>;
+    using B = LaneBits<Arch>;
+    const L magnitude = xsimd::abs(x);
+    // min(20, NaN) is the NaN (min gives its second operand when either is
+    // NaN, in SSE2, AVX and AVX-512 alike), which then runs through to the result.
+    const L y = xsimd::min(L(20.0), magnitude) * L(2.0);
+    const L shifter(roundingShifter);
+    const L shifted = y * L(1.44269504088896338700e+00) + shifter; // y / ln2
+    const L k = shifted - shifter;
+    const B kBits = bitsOf<Arch>(shifted) - bitsOf<Arch>(shifter);
+    // ln2 in two parts: 32 bits (k times it is exact) and the rest.
+    const L r = (y - k * L(6.93147180369123816490e-01)) - k * L(1.90821492927058770002e-10);
+    // e^r - 1 = r + r^2 q(r), q(r) = 1/2! + r/3! + ... + r^11/13!, by Estrin's
+    // scheme (pairs, then powers r^2, r^4, r^8): a short chain of dependent
+    // operations, so that the lanes are not held up by one long Horner sum.
+    const L r2 = r * r;
+    const L r4 = r2 * r2;
+    const L r8 = r4 * r4;
+    const L a0 = L(1.0 / 2.0) + r * L(1.0 / 6.0);
+    const L a1 = L(1.0 / 24.0) + r * L(1.0 / 120.0);
+    const L a2 = L(1.0 / 720.0) + r * L(1.0 / 5040.0);
+    const L a3 = L(1.0 / 40320.0) + r * L(1.0 / 362880.0);
+    const L a4 = L(1.0 / 3628800.0) + r * L(1.0 / 39916800.0);
+    const L a5 = L(1.0 / 479001600.0) + r * L(1.0 / 6227020800.0);
+    const L q = (a0 + a1 * r2) + (a2 + a3 * r2) * r4 + (a4 + a5 * r2) * r8;
+    const L expm1r = r + r2 * q;
+    // e^y - 1 = 2^k (e^r - 1) + (2^k - 1), both exact scalings for k <= 58.
+    const L scale = lanesOf<Arch>((kBits + B(1023)) << 52);
+    const L m = scale * expm1r + (scale - L(1.0));
+    const L t = xsimd::select(magnitude >= L(20.0), L(1.0), m / (m + L(2.0)));
+    return t | (x & L(-0.0)); // t >= +0: its sign bit is clear
+}
+
+// Lanes of x outside the cos lanes' range (infinities, NaN) take std::cos, lane
+// by lane, over what the lanes stored at y.
+template <class Arch>
+inline void cosOutsideTheLanes(const Lanes<Arch>& x, double* y) noexcept
+{
+    using L = Lanes<Arch>;
+    if (!xsimd::any(!(xsimd::abs(x) <= L(cosLaneLimit))))
+        return;
+    double in[L::size];
+    x.store_unaligned(in);
+    for (std::size_t k = 0; k < L::size; ++k)
+        if (!(std::fabs(in[k]) <= cosLaneLimit))
+            y[k] = std::cos(in[k]);
+}
+
+// y[i] = f(x[i]) through a lane function, two batches at a time (their
+// independent chains fill each other's waits), then patch(x lanes, y) for what
+// the lanes do not cover; the tail in a zero-padded batch.
+template <class Arch, typename LaneFunction, typename Patch>
+inline void forEachBatch(const double* x, double* y, Patchkit::Index n, LaneFunction lanes, Patch patch) noexcept
+{
+    using L = Lanes<Arch>;
+    constexpr Patchkit::Index width = L::size;
+    Patchkit::Index i = 0;
+    for (; i + 2 * width <= n; i += 2 * width) {
+        const L v = L::load_unaligned(x + i);
+        const L w = L::load_unaligned(x + i + width);
+        const L fv = lanes(v);
+        const L fw = lanes(w);
+        fv.store_unaligned(y + i);
+        fw.store_unaligned(y + i + width);
+        patch(v, y + i);
+        patch(w, y + i + width);
+    }
+    for (; i + width <= n; i += width) {
+        const L v = L::load_unaligned(x + i);
+        lanes(v).store_unaligned(y + i);
+        patch(v, y + i);
+    }
+    if (i < n) {
+        double tail[width] = {};
+        for (Patchkit::Index k = 0; i + k < n; ++k)
+            tail[k] = x[i + k];
+        const L v = L::load_unaligned(tail);
+        lanes(v).store_unaligned(tail);
+        patch(v, tail);
+        for (Patchkit::Index k = 0; i < n; ++i, ++k)
+            y[i] = tail[k];
+    }
+}
+
+template <class Arch>
+void cosBlock(const double* x, double* y, Patchkit::Index n) noexcept
+{
+    forEachBatch<Arch>(
+        x, y, n, [](const Lanes<Arch>& v) { return cosLanes<Arch>(v); },
+        [](const Lanes<Arch>& v, double* out) { cosOutsideTheLanes<Arch>(v, out); });
+}
+
+template <class Arch>
+void tanhBlock(const double* x, double* y, Patchkit::Index n) noexcept
+{
+    forEachBatch<Arch>(
+        x, y, n, [](const Lanes<Arch>& v) { return tanhLanes<Arch>(v); }, [](const Lanes<Arch>&, double*) {});
+}
+
+} // namespace kernels
+
+// The block functions of one instruction set.
+struct BlockKernels {
+    void (*cosBlock)(const double* x, double* y, Patchkit::Index n) noexcept;
+    void (*tanhBlock)(const double* x, double* y, Patchkit::Index n) noexcept;
+};
+
+template <class Arch>
+constexpr BlockKernels blockKernelsFor() noexcept
+{
+    return {&kernels::cosBlock<Arch>, &kernels::tanhBlock<Arch>};
+}
+
+} // namespace VectorMath
+
+} // namespace Tarvel
