@@ -67,7 +67,7 @@ Lfo::Lfo()
 {
     name = "LFO";
     scratchPair.reserve(2);
-    registerSignals({&l0, &l1, &l2, &l3, &l4, &l5, &waveLeft, &waveArgument});
+    registerSignals({&l0, &l1, &l2, &l3, &l4, &l5, &waveZero});
 }
 
 double Lfo::freeRateForSpeed(double s) noexcept
@@ -482,9 +482,12 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     const double syncedScale = cyclesPerBeat * invSampleRate / 60.0;
     // The phase the waveform follows is listed sample by sample; the others
     // move on in one go (to the same bits).
+    // (In a local: the stores to out could otherwise alias the member.)
     auto listPhase = [n](double& phase, double increment, double* out) {
+        double p = phase;
         for (Index i = 0; i < n; ++i)
-            out[i] = stepPhase(phase, increment);
+            out[i] = stepPhase(p, increment);
+        phase = p;
     };
     if (source == Source::Free)
         listPhase(freePhase, freeIncrement, l0);
@@ -498,9 +501,12 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
         listPhase(syncedPhase, tempoNow * syncedScale, l3);
     else if (steadyTempo)
         advancePhase(syncedPhase, tempoNow * syncedScale, n);
-    else
+    else {
+        double p = syncedPhase;
         for (Index i = 0; i < n; ++i)
-            l3[i] = stepPhase(syncedPhase, l5[i] * syncedScale);
+            l3[i] = stepPhase(p, l5[i] * syncedScale);
+        syncedPhase = p;
+    }
 
     // 5. Beat-locked phase: it moves only while the transport runs.
     if (running)
@@ -513,34 +519,26 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     if (!waveformRead)
         return;
 
-    // 8, 9. A quarter cycle ahead, so that output 1 is a sine; output 2 adds the offset.
+    // 8, 9. A quarter cycle ahead, so that output 1 is a sine; output 2 adds the
+    // offset: cos(gain * (frac(phase + 0.75) + offset)), argument and cosine in one pass.
     const double* chosen = source == Source::Free ? l0.data()
                            : source == Source::Tap ? l2.data()
                            : source == Source::Synced ? l3.data()
                            : source == Source::BeatLocked ? l4.data()
-                                                          : nullptr; // a selector outside 1..3: phase 0
-    double* left = waveLeft.data();
-    if (chosen != nullptr)
-        for (Index i = 0; i < n; ++i)
-            left[i] = fractionalPart(chosen[i] + 0.75);
-    else
-        fillSignal(left, n, 0.75);
-    double* argument = waveArgument.data();
-    if (out1 != nullptr) {
-        for (Index i = 0; i < n; ++i)
-            argument[i] = waveformGain1 * left[i];
-        VectorMath::cosBlock(argument, out1, n);
+                                                          : nullptr;
+    if (chosen == nullptr) { // a selector outside 1..3: phase 0
+        fillSignal(waveZero.data(), n, 0.0);
+        chosen = waveZero.data();
     }
+    if (out1 != nullptr)
+        VectorMath::cosOfCycleFraction(chosen, nullptr, 0.75, waveformGain1, out1, n);
     if (out2 != nullptr) {
         // With no offset both outputs take the same cosine: it is evaluated once.
         const bool noOffset = phaseRamp.isSteady() && phaseRamp.value() == 0.0;
-        if (out1 != nullptr && noOffset && waveformGain1 == waveformGain2) {
+        if (out1 != nullptr && noOffset && waveformGain1 == waveformGain2)
             std::copy_n(out1, n, out2);
-        } else {
-            for (Index i = 0; i < n; ++i)
-                argument[i] = waveformGain2 * (left[i] + l1[i]);
-            VectorMath::cosBlock(argument, out2, n);
-        }
+        else
+            VectorMath::cosOfCycleFraction(chosen, l1.data(), 0.75, waveformGain2, out2, n);
     }
 }
 

@@ -170,7 +170,7 @@ private:
     DisplayNumber transportToggle{0, DisplayNumber::Kind::Toggle};
     DisplayNumber tapToggleBox{0, DisplayNumber::Kind::Toggle};
 
-    Patchkit::SignalBuffer l0, l1, l2, l3, l4, l5, waveLeft, waveArgument;
+    Patchkit::SignalBuffer l0, l1, l2, l3, l4, l5, waveZero;
 };
 
 using Subpatcher_293 = Lfo; // "LFO"

@@ -6,7 +6,8 @@
 // 2^e) below 1, every addition rounds to the same multiple of that binade's
 // last place, so m steps add m times that multiple exactly. Steps that wrap,
 // change binade, meet a rounding tie or leave the normal range are taken one
-// by one, as stepPhase takes them.
+// by one, as stepPhase takes them; a zero increment stops changing p after
+// the steps that wrap it.
 #pragma once
 
 #include "host/patchkit/Types.h"
@@ -33,6 +34,15 @@ inline void advancePhase(double& p, double increment, Patchkit::Index n) noexcep
     // Far inside the normal range, so that no value below is subnormal (the
     // engine flushes those) and every scaling by a power of two is exact.
     constexpr double smallest = 0x1p-900;
+    if (increment == 0.0) {
+        // Steps wrap p until it lies in 0..1; the next adds 0 (-0 becomes +0),
+        // and from then on nothing changes.
+        for (; n > 0 && (p < 0.0 || p > 1.0); --n)
+            stepPhase(p, increment);
+        if (n > 0)
+            p += increment;
+        return;
+    }
     while (n > 0) {
         if (!(p >= smallest && p < 1.0 && increment >= smallest && increment < 0.25)) {
             stepPhase(p, increment);

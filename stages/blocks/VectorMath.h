@@ -43,7 +43,7 @@ enum class LaneSet { Sse2, Avx2, Avx512 };
 
 // Whether this CPU and its OS run a set (SSE2 always).
 bool laneSetAvailable(LaneSet set) noexcept;
-// The set cosBlock and tanhBlock run on: the widest available one, or at most
+// The set the block functions run on: the widest available one, or at most
 // the one the environment variable TARVEL_LANES names ("sse2", "avx2").
 LaneSet laneSetInUse() noexcept;
 // Tests and benchmarks: run the block functions on `set` from now on (false,
@@ -122,6 +122,15 @@ inline void keepWithin(const float* x, float* y, Patchkit::Index n, float limit,
 inline void cosBlock(const double* x, double* y, Patchkit::Index n) noexcept { detail::kernelsInUse->cosBlock(x, y, n); }
 
 inline void tanhBlock(const double* x, double* y, Patchkit::Index n) noexcept { detail::kernelsInUse->tanhBlock(x, y, n); }
+
+// y[i] = cos(gain * (frac(phase[i] + shift) + offset[i])) with frac(v) = v - trunc(v)
+// (offset null: none added), to the bits of forming the argument sample by
+// sample and calling cosBlock; an oscillator's waveform in one pass.
+inline void cosOfCycleFraction(const double* phase, const double* offset, double shift, double gain, double* y,
+                               Patchkit::Index n) noexcept
+{
+    detail::kernelsInUse->cosOfCycleFraction(phase, offset, shift, gain, y, n);
+}
 
 } // namespace VectorMath
 

@@ -184,18 +184,75 @@ void tanhBlock(const double* x, double* y, Patchkit::Index n) noexcept
         x, y, n, [](const Lanes<Arch>& v) { return tanhLanes<Arch>(v); }, [](const Lanes<Arch>&, double*) {});
 }
 
+// v - trunc(v) in every lane, to the bits of the scalar formula: |v| rounded
+// to an integer by the shifter (exact below 2^52), one less where that rounded
+// up, the sign put back; from 2^52 on (and for NaN) every value is its own
+// whole part.
+template <class Arch>
+inline Lanes<Arch> fractionalPartLanes(const Lanes<Arch>& v) noexcept
+{
+    using L = Lanes<Arch>;
+    const L magnitude = xsimd::abs(v);
+    const L shifter(4503599627370496.0); // 2^52
+    const L nearest = (magnitude + shifter) - shifter;
+    const L below = nearest - xsimd::select(nearest > magnitude, L(1.0), L(0.0));
+    const L whole = xsimd::select(magnitude < shifter, below, magnitude);
+    return v - (whole | (v & L(-0.0)));
+}
+
+// y[i] = cos(gain * (frac(phase[i] + shift) + offset[i])), frac(v) = v - trunc(v),
+// with no offset added where offset is null; cos as cosBlock gives it.
+template <class Arch>
+void cosOfCycleFraction(const double* phase, const double* offset, double shift, double gain, double* y,
+                        Patchkit::Index n) noexcept
+{
+    using L = Lanes<Arch>;
+    constexpr Patchkit::Index width = L::size;
+    const L shiftLanes(shift), gainLanes(gain);
+    auto argument = [&](const double* p, const double* o) {
+        const L f = fractionalPartLanes<Arch>(L::load_unaligned(p) + shiftLanes);
+        return gainLanes * (o != nullptr ? f + L::load_unaligned(o) : f);
+    };
+    Patchkit::Index i = 0;
+    for (; i + 2 * width <= n; i += 2 * width) {
+        const L v = argument(phase + i, offset != nullptr ? offset + i : nullptr);
+        const L w = argument(phase + i + width, offset != nullptr ? offset + i + width : nullptr);
+        const L cv = cosLanes<Arch>(v);
+        const L cw = cosLanes<Arch>(w);
+        cv.store_unaligned(y + i);
+        cw.store_unaligned(y + i + width);
+        cosOutsideTheLanes<Arch>(v, y + i);
+        cosOutsideTheLanes<Arch>(w, y + i + width);
+    }
+    for (; i < n; i += width) {
+        double p[width] = {}, o[width] = {}, out[width];
+        const Patchkit::Index count = n - i < width ? n - i : width;
+        for (Patchkit::Index k = 0; k < count; ++k) {
+            p[k] = phase[i + k];
+            o[k] = offset != nullptr ? offset[i + k] : 0.0;
+        }
+        const L v = argument(p, offset != nullptr ? o : nullptr);
+        cosLanes<Arch>(v).store_unaligned(out);
+        cosOutsideTheLanes<Arch>(v, out);
+        for (Patchkit::Index k = 0; k < count; ++k)
+            y[i + k] = out[k];
+    }
+}
+
 } // namespace kernels
 
 // The block functions of one instruction set.
 struct BlockKernels {
     void (*cosBlock)(const double* x, double* y, Patchkit::Index n) noexcept;
     void (*tanhBlock)(const double* x, double* y, Patchkit::Index n) noexcept;
+    void (*cosOfCycleFraction)(const double* phase, const double* offset, double shift, double gain, double* y,
+                               Patchkit::Index n) noexcept;
 };
 
 template <class Arch>
 constexpr BlockKernels blockKernelsFor() noexcept
 {
-    return {&kernels::cosBlock<Arch>, &kernels::tanhBlock<Arch>};
+    return {&kernels::cosBlock<Arch>, &kernels::tanhBlock<Arch>, &kernels::cosOfCycleFraction<Arch>};
 }
 
 } // namespace VectorMath

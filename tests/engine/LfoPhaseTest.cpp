@@ -1,6 +1,7 @@
 // A phase nobody reads moves on in one go to the very bits that step-by-step
 // accumulation gives: random phases and increments of every size, the
-// awkward ones (0, 1, just past 1, negative, subnormal) and long runs.
+// awkward ones (0, 1, just past 1, negative, subnormal, several cycles out,
+// NaN) and long runs.
 #include "engine/LfoPhase.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ TEST(LfoPhase, AdvancingGivesTheBitsOfStepByStepAccumulation)
     std::uniform_int_distribution<int> exponent(-40, -2);
     std::uniform_int_distribution<Patchkit::Index> length(0, 3000);
     std::vector<double> phases = {0.0, 1.0, 1.0 + 1e-9, 0.5, std::nextafter(1.0, 0.0), -0.25, -1e-300, 5e-324,
-                                  0x1p-1000, 1e-18, 0.999999};
+                                  0x1p-1000, 1e-18, 0.999999, -0.0, 5.5, -3.25, 1e300,
+                                  std::numeric_limits<double>::quiet_NaN()};
     std::vector<double> increments = {0.0, 1e-300, 5e-324, 0x1p-900, 0x1p-60, 2.0833333333333333e-05, 1e-4, 0.1249, 0.3,
                                       -1e-4, 1.0 / 48000.0, 6.12 / 44100.0};
     for (int k = 0; k < 400; ++k) {

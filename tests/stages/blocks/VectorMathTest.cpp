@@ -208,6 +208,60 @@ TEST(VectorMath, EveryLaneSetGivesTheBitsOfSse2WhateverTheBlockLengths)
     Tarvel::VectorMath::useLaneSet(before);
 }
 
+// The oscillator's waveform in one pass gives the bits of forming its argument
+// sample by sample with the scalar fractional part and calling cosBlock: on
+// every lane set, every block length, with and without an offset, over phases
+// from the oscillator's own range to the awkward ones (whole and half numbers,
+// 2^52 and beyond, the signed zeros, NaN, the infinities).
+TEST(VectorMath, CycleFractionCosineGivesTheBitsOfTheSampleBySampleArgument)
+{
+    using Tarvel::VectorMath::LaneSet;
+    std::vector<double> phase = grid(-2.5, 3.5, 20001);
+    for (double v : randomUniform(1.0, 20000))
+        phase.push_back(std::fabs(v));
+    for (double whole : {0.0, 1.0, 2.0, 3.0, 1e6, 0x1p51, 0x1p52, 0x1p53, 1e300})
+        for (double v : {whole, whole + 0.25, whole + 0.5, whole - 0.25, whole - 0.5, whole - 0.75, whole - 1.0})
+            for (double signed_ : {v, -v})
+                for (double near : {signed_, std::nextafter(signed_, inf), std::nextafter(signed_, -inf)})
+                    phase.push_back(near);
+    for (double v : {0.0, -0.0, 5e-324, -5e-324, 0x1p52 - 0.75, 0x1p52 + 1.0, inf, -inf, nan, -nan})
+        phase.push_back(v);
+    const Patchkit::Index n = phase.size();
+    std::vector<double> offset(n);
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> d(0.0, 1.0);
+    for (double& v : offset)
+        v = d(random);
+
+    auto fractionalPart = [](double v) { return v - std::trunc(v); };
+    const LaneSet before = Tarvel::VectorMath::laneSetInUse();
+    for (const double gain : {6.283185307179586, 0.0, -3.5, 1e7}) {
+        for (const bool withOffset : {false, true}) {
+            ASSERT_TRUE(Tarvel::VectorMath::useLaneSet(LaneSet::Sse2));
+            std::vector<double> argument(n), expected(n);
+            for (Patchkit::Index i = 0; i < n; ++i)
+                argument[i] = gain * (withOffset ? fractionalPart(phase[i] + 0.75) + offset[i]
+                                                 : fractionalPart(phase[i] + 0.75));
+            cosBlock(argument.data(), expected.data(), n);
+            for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512}) {
+                if (!Tarvel::VectorMath::useLaneSet(set))
+                    continue;
+                std::vector<double> out(n);
+                Patchkit::Index length = 1;
+                for (Patchkit::Index i = 0; i < n; i += length, length = length % 19 + 1)
+                    Tarvel::VectorMath::cosOfCycleFraction(phase.data() + i, withOffset ? offset.data() + i : nullptr,
+                                                           0.75, gain, out.data() + i, std::min(length, n - i));
+                for (Patchkit::Index i = 0; i < n; ++i) {
+                    ASSERT_TRUE(sameBits(out[i], expected[i]))
+                        << "lane set " << static_cast<int>(set) << ", gain " << gain << ", offset " << withOffset
+                        << ": phase " << phase[i] << " gives " << out[i] << ", expected " << expected[i];
+                }
+            }
+        }
+    }
+    Tarvel::VectorMath::useLaneSet(before);
+}
+
 TEST(VectorMath, BlocksWorkInPlace)
 {
     std::vector<double> x = grid(-3.0, 3.0, 101), expected(x.size());
