@@ -4,7 +4,9 @@
 
 #include "DefaultPresetSource.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Patchkit {
 
@@ -141,13 +143,30 @@ void patchmatic::allocateBuffers()
     reverb[1]->attachSineTable(sineTable.buffer().data(), sineTable.buffer().frames());
 }
 
-// One period of a cosine.
+// One period of a cosine, the same for every instance: made once per process,
+// by the first patcher that initialises (on the main thread), and copied from
+// then on. The first quarter is evaluated and mirrored into the other three, so
+// the period is exactly symmetric: cos(pi - x) = -cos(x), cos(2 pi - x) = cos(x).
+const std::vector<double>& patchmatic::cosinePeriod()
+{
+    static const std::vector<double> table = [] {
+        constexpr Index n = sineTableLength;
+        std::vector<double> t(n);
+        for (Index i = 0; i <= n / 4; ++i)
+            t[i] = std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n));
+        for (Index i = n / 4 + 1; i <= n / 2; ++i)
+            t[i] = -t[n / 2 - i];
+        for (Index i = n / 2 + 1; i < n; ++i)
+            t[i] = t[n - i];
+        return t;
+    }();
+    return table;
+}
+
 void patchmatic::fillSineTable()
 {
-    double* s = sineTable.buffer().data();
-    const double n = static_cast<double>(sineTableLength);
-    for (Index i = 0; i < sineTableLength; ++i)
-        s[i] = std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) / n);
+    const std::vector<double>& period = cosinePeriod();
+    std::copy(period.begin(), period.end(), sineTable.buffer().data());
 }
 
 // MIDI note to frequency relative to 440 Hz over notes -256 .. 256.

@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace Patchkit {
 
@@ -171,6 +172,7 @@ private:
     void startupObjects();
     void scheduleStartupParameters();
     void fillSineTable();
+    static const std::vector<double>& cosinePeriod();
     void fillMtofTable(); // sizes and fills it once
 
     // --- control objects ------------------------------------------------------

@@ -25,9 +25,8 @@ juce::AudioProcessorEditor* CustomAudioProcessor::createEditor()
 
 CustomAudioProcessor* createDefaultProcessor()
 {
-    const nlohmann::json description = Patchkit::patcherDescription();
-    const nlohmann::json presets = Patchkit::patcherPresets();
-    return new CustomAudioProcessor(description, presets, Patchkit::EmbeddedDataFiles{});
+    // The texts parsed once, as the library loaded; read in place.
+    return new CustomAudioProcessor(Patchkit::patcherDescription(), Patchkit::patcherPresets(), Patchkit::EmbeddedDataFiles{});
 }
 
 // The CLAP wrapper's way in.

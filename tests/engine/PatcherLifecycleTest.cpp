@@ -116,6 +116,30 @@ TEST(PatcherLifecycle, DataReferencesHoldTheSineAndLookupTables)
     EXPECT_DOUBLE_EQ(mtof->buffer().sample(65535), std::exp((256.0 - 69.0) * 0.057762265));
 }
 
+// The sine table is one cosine period made from its first quarter: exactly symmetric,
+// and every entry within 1e-15 of cos(2 pi i / N) as the C library gives it.
+TEST(PatcherLifecycle, SineTableIsOneSymmetricCosinePeriod)
+{
+    PatcherHarness h;
+    const Float64Buffer& sine = h.patcher().dataRef(0)->buffer();
+    const Index n = sine.frames();
+    ASSERT_EQ(n, 16384u);
+    double worst = 0;
+    for (Index i = 0; i < n; ++i) {
+        const double expected = std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n));
+        worst = std::max(worst, std::fabs(sine.sample(i) - expected));
+        ASSERT_EQ(sine.sample(i), sine.sample((n - i) % n)) << i;
+        if (i <= n / 2 && i != n / 4) // the quarter point is the C library's cos(pi / 2)
+            ASSERT_EQ(sine.sample(i), -sine.sample(n / 2 - i)) << i;
+    }
+    EXPECT_LE(worst, 1e-15);
+
+    PatcherHarness second;
+    const Float64Buffer& again = second.patcher().dataRef(0)->buffer();
+    for (Index i = 0; i < n; ++i)
+        ASSERT_EQ(again.sample(i), sine.sample(i)) << "every instance gets the same table, " << i;
+}
+
 TEST(PatcherDefaultPreset, ValuesAreStoredAsReadAndClampedByTheStartUp)
 {
     Tarvel::StartingValues values = embeddedDefaultValues();
