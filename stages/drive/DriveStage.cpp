@@ -329,6 +329,36 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     }
     trackPeak(drivenSignal, n);
 
+    // The high-passed saturator output with the make-up and the clean mix:
+    // out = (highPassed * makeup + clean * cleanGain) * outputGain.
+    const double* clean = cleanSignal.data();
+    auto mix = [&](auto highPassedAt) {
+        auto mixWith = [&](auto makeupAt, auto cleanGainAt, auto outputGainAt) {
+            for (Index i = 0; i < n; ++i)
+                out[i] = (highPassedAt(i) * makeupAt(i) + clean[i] * cleanGainAt(i)) * outputGainAt(i);
+        };
+        auto held = [](double v) { return [v](Index) { return v; }; };
+        auto listed = [](const double* v) { return [v](Index i) { return v[i]; }; };
+        if (levelsHeld && steady)
+            mixWith(held(heldMakeup), held(cleanLevelDb.heldGain()), held(outputLevelDb.heldGain()));
+        else if (levelsHeld)
+            mixWith(listed(gainSignal), held(cleanLevelDb.heldGain()), held(outputLevelDb.heldGain()));
+        else if (steady)
+            mixWith(held(heldMakeup), listed(cleanGain), listed(outputGain));
+        else
+            mixWith(listed(gainSignal), listed(cleanGain), listed(outputGain));
+    };
+
+    // The 4x saturator on its own (Original) runs the 10 Hz high-pass in its
+    // own loop, where the two recurrences overlap.
+    if (tanh4x->isMuted == 0 && tanh->isMuted != 0 && hifi->isMuted != 0) {
+        tanh4x->processThroughHighPass(drivenSignal, tanh4xOut, n, dcBlocker);
+        const double* highPassed = tanh4xOut.data();
+        mix([highPassed](Index i) { return highPassed[i]; });
+        sampleCount += n;
+        return;
+    }
+
     // The selector lets at most one saturator run; the others read as
     // silence, so the sum of the three is that one's output plus 0 (which
     // only turns -0 into +0).
@@ -354,26 +384,12 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
         saturated = hifiResult != nullptr ? hifiResult : (tanhResult != nullptr ? tanhResult : tanh4xResult);
     }
 
-    // The 10 Hz high-pass, the make-up and the clean mix; the filter state stays in a register.
+    // The 10 Hz high-pass; the filter state stays in a register.
     OnePoleLowPass::Runner dc = dcBlocker.runner();
-    const double* clean = cleanSignal.data();
-    auto mix = [&](auto makeupAt, auto cleanGainAt, auto outputGainAt) {
-        for (Index i = 0; i < n; ++i) {
-            const double sum = saturated[i] + 0.0;
-            const double highPassed = sum - dc(sum);
-            out[i] = (highPassed * makeupAt(i) + clean[i] * cleanGainAt(i)) * outputGainAt(i);
-        }
-    };
-    auto held = [](double v) { return [v](Index) { return v; }; };
-    auto listed = [](const double* v) { return [v](Index i) { return v[i]; }; };
-    if (levelsHeld && steady)
-        mix(held(heldMakeup), held(cleanLevelDb.heldGain()), held(outputLevelDb.heldGain()));
-    else if (levelsHeld)
-        mix(listed(gainSignal), held(cleanLevelDb.heldGain()), held(outputLevelDb.heldGain()));
-    else if (steady)
-        mix(held(heldMakeup), listed(cleanGain), listed(outputGain));
-    else
-        mix(listed(gainSignal), listed(cleanGain), listed(outputGain));
+    mix([&](Index i) {
+        const double sum = saturated[i] + 0.0;
+        return sum - dc(sum);
+    });
     dcBlocker.keep(dc, false);
     sampleCount += n;
 }

@@ -68,9 +68,24 @@ void Tanh4xSaturator::onPrepare(bool)
 void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                               Patchkit::Index numOutputs, Patchkit::Index frames)
 {
+    run(inputOr(inputs, numInputs, 0, zeroBuffer.data()), outputOr(outputs, numOutputs, 0, scratchBuffer.data()), frames,
+        [](double sample) { return sample; });
+}
+
+void Tanh4xSaturator::processThroughHighPass(const double* in, double* out, Patchkit::Index frames, OnePoleLowPass& highPass)
+{
+    OnePoleLowPass::Runner lowPass = highPass.runner();
+    run(in, out, frames, [&lowPass](double sample) {
+        const double sum = sample + 0.0;
+        return sum - lowPass(sum);
+    });
+    highPass.keep(lowPass, false);
+}
+
+template <typename Finish>
+void Tanh4xSaturator::run(const double* in, double* out, Patchkit::Index frames, Finish finish)
+{
     beginBlock(frames);
-    const double* in = inputOr(inputs, numInputs, 0, zeroBuffer.data());
-    double* out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
 
     // Each sequence with its history in front, so that every pass below reads
     // plain arrays and runs in SIMD lanes: x[k + 3] is in[k], the three
@@ -124,11 +139,11 @@ void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index
     for (; n + 2 <= frames; n += 2) {
         alignas(16) double average[2];
         averagedEstimate<Lanes>(loadLanes, half, threeQuarter, full, quarter, n).store_aligned(average);
-        out[n] = block(average[0]);
-        out[n + 1] = block(average[1]);
+        out[n] = finish(block(average[0]));
+        out[n + 1] = finish(block(average[1]));
     }
     if (n < frames)
-        out[n] = block(averagedEstimate<double>(loadOne, half, threeQuarter, full, quarter, n));
+        out[n] = finish(block(averagedEstimate<double>(loadOne, half, threeQuarter, full, quarter, n)));
     blockerIn = lastIn;
     blockerOut = lastOut;
 

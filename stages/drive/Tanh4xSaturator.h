@@ -6,6 +6,8 @@
 // at its set-up; a prepare with a change clears only the DC blocker.
 #pragma once
 
+#include "blocks/OnePole.h"
+
 #include "host/patchkit/PatcherBase.h"
 
 namespace Tarvel {
@@ -21,6 +23,12 @@ public:
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
 
+    // process(), then through the owner's high-pass in the same loop: out[i] =
+    // s - highPass(s) with s = the saturated sample + 0, the sums the owner
+    // would run on the saturated block (its recurrence fills the waits of the
+    // DC blocker's). in and out are blocks of `frames` samples.
+    void processThroughHighPass(const double* in, double* out, Patchkit::Index frames, OnePoleLowPass& highPass);
+
     // Zeroes the input history, the three streams and the quarter-point value.
     void clearHistory() noexcept;
 
@@ -35,6 +43,10 @@ protected:
     }
 
 private:
+    // One block; each output sample goes through finish(sample) on its way out.
+    template <typename Finish>
+    void run(const double* in, double* out, Patchkit::Index frames, Finish finish);
+
     // The last three values of a sequence, newest first.
     struct History3 {
         double v1 = 0, v2 = 0, v3 = 0;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 using namespace TarvelTest;
@@ -107,6 +108,37 @@ TEST(Tanh4xSaturator, NewRateRestartsTheBlockerButKeepsTheHistory)
     // Kept history: the average is still tanh(k); restarted blocker: nothing to subtract, no tail.
     const SignalVector out = run(saturator, constant(1, k), {48000, 64});
     EXPECT_NEAR(out[0], std::tanh(k), 1e-12);
+}
+
+TEST(Tanh4xSaturator, ThroughTheHighPassGivesTheBitsOfProcessThenTheHighPass)
+{
+    Tanh4xSaturator plain, fused;
+    TestEngine engine;
+    installAndPrepare(plain, engine, setup44);
+    installAndPrepare(fused, engine, setup44);
+    Tarvel::OnePoleLowPass stepwise{10.0}, blockwise{10.0};
+    stepwise.prepare(44100.0);
+    blockwise.prepare(44100.0);
+    // Odd and even block lengths, a block of -0 and loud input.
+    const std::vector<Index> blockLengths = {1, 2, 7, 32, 64, 33};
+    double phase = 0;
+    for (int round = 0; round < 12; ++round) {
+        const Index n = blockLengths[static_cast<size_t>(round) % blockLengths.size()];
+        SignalVector in(n), expected(n), actual(n);
+        for (auto& x : in)
+            x = round == 3 ? -0.0 : 3.0 * std::sin(phase += 0.21);
+        const double* inputs[] = {in.data()};
+        double* outputs[] = {expected.data()};
+        plain.process(inputs, 1, outputs, 1, n);
+        for (double& y : expected) {
+            const double sum = y + 0.0;
+            y = sum - stepwise.processSample(sum);
+        }
+        fused.processThroughHighPass(in.data(), actual.data(), n, blockwise);
+        ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), n * sizeof(double))) << "round " << round;
+        ASSERT_EQ(plain.processedSamples(), fused.processedSamples());
+    }
+    EXPECT_EQ(stepwise.state(), blockwise.state());
 }
 
 TEST(HifiCoefficients, NormalisedTableWithFivePhasesOfAboutOneFifth)
