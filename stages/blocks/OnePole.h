@@ -88,15 +88,18 @@ public:
 
     // For loops that run several filters side by side: a runner steps one
     // sample as processSample does; keep() hands its state back (flushed as
-    // process() flushes at a block's end, or as it stands).
-    struct Runner {
-        double a, oneMinusA, y;
-        double operator()(double x) noexcept
+    // process() flushes at a block's end, or as it stands). RunnerOf steps
+    // the filters of several channels at once in the lanes of V.
+    template <class V>
+    struct RunnerOf {
+        V a, oneMinusA, y;
+        V operator()(V x) noexcept
         {
             y = a * x + oneMinusA * y;
             return y;
         }
     };
+    using Runner = RunnerOf<double>;
     Runner runner() noexcept
     {
         refreshIfNeeded();

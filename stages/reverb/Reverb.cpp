@@ -1,5 +1,6 @@
 #include "reverb/Reverb.h"
 
+#include "blocks/ChannelLanes.h"
 #include "host/patchkit/Signals.h"
 
 #include <cmath>
@@ -167,11 +168,18 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
         r.setEventTime(r.currentTime());
         highPass[k] = r.inputHighPass.runner();
     }
-    for (Index i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < N; ++k) {
-            const double in = x[k][i];
-            reverbs[k]->b2[i] = in - highPass[k](in);
+    {
+        using Lanes = ChannelLanes<N>;
+        double* highPassed[N];
+        for (std::size_t k = 0; k < N; ++k)
+            highPassed[k] = reverbs[k]->b2.data();
+        auto lanes = joinRunners(highPass);
+        for (Index i = 0; i < n; ++i) {
+            const typename Lanes::Value in = Lanes::load(x, i);
+            Lanes::store(highPassed, i, in - lanes(in));
         }
+        for (std::size_t k = 0; k < N; ++k)
+            highPass[k] = laneRunner<N>(lanes, k);
     }
 
     ReverbCore* cores[N];

@@ -1,5 +1,9 @@
 #include "reverb/ReverbTone.h"
 
+#include "blocks/ChannelLanes.h"
+
+#include <algorithm>
+
 namespace Tarvel {
 
 using Patchkit::Index;
@@ -93,13 +97,16 @@ void ReverbTone::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     processLanes(self, x, out, n);
 }
 
-// The filters of N tone stages side by side in one loop, each lane's
-// arithmetic that of a stage on its own; the crossfades stay per stage.
+// The filters of N tone stages side by side in the lanes of one loop, each
+// lane's arithmetic that of a stage on its own; the crossfades stay per stage.
 template <std::size_t N>
 void ReverbTone::processLanes(ReverbTone* const (&stages)[N], const double* const (&x)[N], double* const (&out)[N],
                               Index n) noexcept
 {
+    using Lanes = ChannelLanes<N>;
+    using Value = typename Lanes::Value;
     bool steadyBlend[N];
+    bool allSteady = true;
     double steadyWeight[N];
     const double* blendSignal[N];
     OnePoleLowPass::Runner split[N], top[N], first[N], second[N];
@@ -108,6 +115,7 @@ void ReverbTone::processLanes(ReverbTone* const (&stages)[N], const double* cons
         t.beginBlock(n);
         // A settled crossfade is one weight for the block.
         steadyBlend[k] = t.blend.isSteady();
+        allSteady = allSteady && steadyBlend[k];
         t.blend.perform(steadyBlend[k] ? nullptr : t.blendSignal.data(), n, t.sampleCount);
         steadyWeight[k] = t.blend.value();
         blendSignal[k] = t.blendSignal.data();
@@ -116,21 +124,26 @@ void ReverbTone::processLanes(ReverbTone* const (&stages)[N], const double* cons
         first[k] = t.darkFirst.runner();
         second[k] = t.darkSecond.runner();
     }
+    // One fading: the settled ones read their weight from their own signal.
+    for (std::size_t k = 0; k < N && !allSteady; ++k)
+        if (steadyBlend[k])
+            std::fill(stages[k]->blendSignal.data(), stages[k]->blendSignal.data() + n, steadyWeight[k]);
+    auto splitLanes = joinRunners(split), topLanes = joinRunners(top), firstLanes = joinRunners(first),
+         secondLanes = joinRunners(second);
+    const Value weight = Lanes::join(steadyWeight);
     for (Index i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < N; ++k) {
-            const double in = x[k][i];
-            const double bright = top[k](in + shelfAmount * (in - split[k](in)));
-            const double dark = darkMakeupGain * second[k](first[k](in));
-            const double w = steadyBlend[k] ? steadyWeight[k] : blendSignal[k][i];
-            out[k][i] = bright + w * (dark - bright);
-        }
+        const Value in = Lanes::load(x, i);
+        const Value bright = topLanes(in + Value(shelfAmount) * (in - splitLanes(in)));
+        const Value dark = Value(darkMakeupGain) * secondLanes(firstLanes(in));
+        const Value w = allSteady ? weight : Lanes::load(blendSignal, i);
+        Lanes::store(out, i, bright + w * (dark - bright));
     }
     for (std::size_t k = 0; k < N; ++k) {
         ReverbTone& t = *stages[k];
-        t.shelfSplit.keep(split[k], false);
-        t.brightTop.keep(top[k], false);
-        t.darkFirst.keep(first[k], false);
-        t.darkSecond.keep(second[k], false);
+        t.shelfSplit.keep(laneRunner<N>(splitLanes, k), false);
+        t.brightTop.keep(laneRunner<N>(topLanes, k), false);
+        t.darkFirst.keep(laneRunner<N>(firstLanes, k), false);
+        t.darkSecond.keep(laneRunner<N>(secondLanes, k), false);
         t.sampleCount += n;
     }
 }

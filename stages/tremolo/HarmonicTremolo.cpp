@@ -1,5 +1,9 @@
 #include "HarmonicTremolo.h"
 
+#include "stages/blocks/ChannelLanes.h"
+
+#include <algorithm>
+
 namespace Tarvel {
 
 using namespace Patchkit;
@@ -32,38 +36,56 @@ void HarmonicTremolo::process(ConstSampleArray inputs, Index numInputs, SampleAr
 template <std::size_t N>
 void HarmonicTremolo::processLanes(HarmonicTremolo* const (&stages)[N], const TremoloLane (&lanes)[N], Index n) noexcept
 {
-    // Both splits side by side in one loop (and the twins' beside them); a held output level is one gain.
+    using Lanes = ChannelLanes<N>;
+    using Value = typename Lanes::Value;
+    // Both splits side by side in one loop, the twins' in the other lanes; a held output level is one gain.
     bool steadyLevel[N];
+    bool allSteady = true;
     double heldLevel[N];
     const double* level[N];
+    const double* audio[N];
+    const double* modulator[N];
+    const double* depth[N];
+    double* out[N];
     OnePoleLowPass::Runner high[N], lowBand[N];
     for (std::size_t k = 0; k < N; ++k) {
         HarmonicTremolo& t = *stages[k];
         t.beginBlock(n);
         t.setEventTime(t.currentTime());
         steadyLevel[k] = t.outputLevel.isConstant();
+        allSteady = allSteady && steadyLevel[k];
         heldLevel[k] = steadyLevel[k] ? t.outputLevel.heldGain() : 0.0;
         if (!steadyLevel[k])
             t.outputLevel.renderDecibelsAsGain(t.levelGain, n);
         level[k] = t.levelGain.data();
+        audio[k] = lanes[k].audio;
+        modulator[k] = lanes[k].modulator;
+        depth[k] = lanes[k].depth;
+        out[k] = lanes[k].out;
         high[k] = t.highSplit.runner();
         lowBand[k] = t.lowSplit.runner();
     }
+    // One level moving: the held ones read their gain from their own signal.
+    for (std::size_t k = 0; k < N && !allSteady; ++k)
+        if (steadyLevel[k])
+            std::fill(stages[k]->levelGain.data(), stages[k]->levelGain.data() + n, heldLevel[k]);
+    auto highLanes = joinRunners(high), lowLanes = joinRunners(lowBand);
+    const Value held = Lanes::join(heldLevel);
+    const Value one(1.0), half(0.5);
     for (Index i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < N; ++k) {
-            const TremoloLane& l = lanes[k];
-            const double in = l.audio[i];
-            const double highPart = highBandGain * (in - high[k](in));
-            const double lowPart = lowBandGain * lowBand[k](in);
-            const double gainHigh = 1.0 - 0.5 * l.depth[i] * (1.0 + l.modulator[i]);
-            const double gainLow = 1.0 - 0.5 * l.depth[i] * (1.0 - l.modulator[i]);
-            l.out[i] = (lowPart * gainLow + highPart * gainHigh) * (steadyLevel[k] ? heldLevel[k] : level[k][i]);
-        }
+        const Value in = Lanes::load(audio, i);
+        const Value d = Lanes::load(depth, i);
+        const Value m = Lanes::load(modulator, i);
+        const Value highPart = Value(highBandGain) * (in - highLanes(in));
+        const Value lowPart = Value(lowBandGain) * lowLanes(in);
+        const Value gainHigh = one - half * d * (one + m);
+        const Value gainLow = one - half * d * (one - m);
+        Lanes::store(out, i, (lowPart * gainLow + highPart * gainHigh) * (allSteady ? held : Lanes::load(level, i)));
     }
     for (std::size_t k = 0; k < N; ++k) {
         HarmonicTremolo& t = *stages[k];
-        t.highSplit.keep(high[k], true);
-        t.lowSplit.keep(lowBand[k], true);
+        t.highSplit.keep(laneRunner<N>(highLanes, k), true);
+        t.lowSplit.keep(laneRunner<N>(lowLanes, k), true);
         t.sampleCounter += n;
         t.sampleOffset = 0;
     }

@@ -1,5 +1,7 @@
 #include "TremoloContainer.h"
 
+#include "stages/blocks/ChannelLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -194,24 +196,42 @@ void TremoloContainer::processLanes(TremoloContainer* const (&stages)[N], const 
     runVariant(amplitude, amplitudeLanes, stages[0]->zeroBuffer.data(), amplitudeResult, n);
     runVariant(harmonic, harmonicLanes, stages[0]->zeroBuffer.data(), harmonicResult, n);
 
-    // Make-up, 15 kHz low-pass, 35 Hz high-pass and volume in one loop.
+    // Make-up, 15 kHz low-pass, 35 Hz high-pass and volume in one loop, the
+    // twins in the other lanes. Where one moves and another holds, the held
+    // one reads its value from its own signal.
+    using Lanes = ChannelLanes<N>;
+    using Value = typename Lanes::Value;
     OnePoleLowPass::Runner top[N], low[N];
     const double* makeUpSignal[N];
     const double* volumeSignal[N];
+    bool allIntensitySteady = true, allVolumeSteady = true;
     for (std::size_t k = 0; k < N; ++k) {
-        top[k] = stages[k]->topCut.runner();
-        low[k] = stages[k]->lowCut.runner();
-        makeUpSignal[k] = stages[k]->b3.data();
-        volumeSignal[k] = stages[k]->b0.data();
+        allIntensitySteady = allIntensitySteady && steadyIntensity[k];
+        allVolumeSteady = allVolumeSteady && steadyVolume[k];
     }
+    for (std::size_t k = 0; k < N; ++k) {
+        TremoloContainer& t = *stages[k];
+        top[k] = t.topCut.runner();
+        low[k] = t.lowCut.runner();
+        makeUpSignal[k] = t.b3.data();
+        volumeSignal[k] = t.b0.data();
+        if (!allIntensitySteady && steadyIntensity[k])
+            std::fill(t.b3.data(), t.b3.data() + n, steadyMakeUp[k]);
+        if (!allVolumeSteady && steadyVolume[k])
+            std::fill(t.b0.data(), t.b0.data() + n, volume[k]);
+    }
+    auto topLanes = joinRunners(top), lowLanes = joinRunners(low);
+    const Value heldMakeUp = Lanes::join(steadyMakeUp), heldVolume = Lanes::join(volume);
     for (Index i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k < N; ++k) {
-            const double shaped = (harmonicResult[k][i] + amplitudeResult[k][i]) *
-                                  (steadyIntensity[k] ? steadyMakeUp[k] : makeUpSignal[k][i]);
-            const double smoothed = top[k](shaped);
-            const double highPassed = smoothed - low[k](smoothed);
-            out[k][i] = highPassed * (steadyVolume[k] ? volume[k] : volumeSignal[k][i]);
-        }
+        const Value shaped = (Lanes::load(harmonicResult, i) + Lanes::load(amplitudeResult, i)) *
+                             (allIntensitySteady ? heldMakeUp : Lanes::load(makeUpSignal, i));
+        const Value smoothed = topLanes(shaped);
+        const Value highPassed = smoothed - lowLanes(smoothed);
+        Lanes::store(out, i, highPassed * (allVolumeSteady ? heldVolume : Lanes::load(volumeSignal, i)));
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        top[k] = laneRunner<N>(topLanes, k);
+        low[k] = laneRunner<N>(lowLanes, k);
     }
     for (std::size_t k = 0; k < N; ++k) {
         TremoloContainer& t = *stages[k];

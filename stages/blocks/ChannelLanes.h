@@ -1,0 +1,73 @@
+// The values of one or two channels side by side, for a stage that runs its
+// twin channels in one loop: a plain double for one, the two halves of an
+// SSE2 register for two. A lane's arithmetic is the IEEE double arithmetic
+// of a double on its own (SSE2 has no fused operations), so two channels run
+// together get exactly the bits each gets alone. Each lane reads and writes
+// its own channel's buffers.
+#pragma once
+
+#include "blocks/OnePole.h"
+
+#include "host/patchkit/Types.h"
+
+#include <xsimd.hpp>
+
+#include <emmintrin.h>
+
+#include <cstddef>
+
+namespace Tarvel {
+
+template <std::size_t N>
+struct ChannelLanes;
+
+template <>
+struct ChannelLanes<1> {
+    using Value = double;
+    static Value load(const double* const (&p)[1], Patchkit::Index i) noexcept { return p[0][i]; }
+    static void store(double* const (&p)[1], Patchkit::Index i, Value v) noexcept { p[0][i] = v; }
+    static Value join(const double (&v)[1]) noexcept { return v[0]; }
+    static double lane(Value v, std::size_t) noexcept { return v; }
+};
+
+template <>
+struct ChannelLanes<2> {
+    using Value = xsimd::batch<double, xsimd::sse2>;
+    static Value load(const double* const (&p)[2], Patchkit::Index i) noexcept
+    {
+        return Value(_mm_loadh_pd(_mm_load_sd(p[0] + i), p[1] + i));
+    }
+    static void store(double* const (&p)[2], Patchkit::Index i, Value v) noexcept
+    {
+        _mm_store_sd(p[0] + i, v);
+        _mm_storeh_pd(p[1] + i, v);
+    }
+    static Value join(const double (&v)[2]) noexcept { return Value(_mm_setr_pd(v[0], v[1])); }
+    static double lane(Value v, std::size_t k) noexcept
+    {
+        const __m128d r = v;
+        return _mm_cvtsd_f64(k == 0 ? r : _mm_unpackhi_pd(r, r));
+    }
+};
+
+// The one-pole low-passes of N channels stepped together, and channel k's back.
+template <std::size_t N>
+OnePoleLowPass::RunnerOf<typename ChannelLanes<N>::Value> joinRunners(const OnePoleLowPass::Runner (&r)[N]) noexcept
+{
+    double a[N], oneMinusA[N], y[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        a[k] = r[k].a;
+        oneMinusA[k] = r[k].oneMinusA;
+        y[k] = r[k].y;
+    }
+    return {ChannelLanes<N>::join(a), ChannelLanes<N>::join(oneMinusA), ChannelLanes<N>::join(y)};
+}
+
+template <std::size_t N>
+OnePoleLowPass::Runner laneRunner(const OnePoleLowPass::RunnerOf<typename ChannelLanes<N>::Value>& r,
+                                  std::size_t k) noexcept
+{
+    return {ChannelLanes<N>::lane(r.a, k), ChannelLanes<N>::lane(r.oneMinusA, k), ChannelLanes<N>::lane(r.y, k)};
+}
+
+} // namespace Tarvel
