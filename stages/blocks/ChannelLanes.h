@@ -26,6 +26,8 @@ struct ChannelLanes<1> {
     using Value = double;
     static Value load(const double* const (&p)[1], Patchkit::Index i) noexcept { return p[0][i]; }
     static void store(double* const (&p)[1], Patchkit::Index i, Value v) noexcept { p[0][i] = v; }
+    static Value loadAt(const double* const (&p)[1], const Patchkit::Index (&i)[1]) noexcept { return p[0][i[0]]; }
+    static void storeAt(double* const (&p)[1], const Patchkit::Index (&i)[1], Value v) noexcept { p[0][i[0]] = v; }
     static Value join(const double (&v)[1]) noexcept { return v[0]; }
     static double lane(Value v, std::size_t) noexcept { return v; }
 };
@@ -41,6 +43,16 @@ struct ChannelLanes<2> {
     {
         _mm_store_sd(p[0] + i, v);
         _mm_storeh_pd(p[1] + i, v);
+    }
+    // Each lane at its own index.
+    static Value loadAt(const double* const (&p)[2], const Patchkit::Index (&i)[2]) noexcept
+    {
+        return Value(_mm_loadh_pd(_mm_load_sd(p[0] + i[0]), p[1] + i[1]));
+    }
+    static void storeAt(double* const (&p)[2], const Patchkit::Index (&i)[2], Value v) noexcept
+    {
+        _mm_store_sd(p[0] + i[0], v);
+        _mm_storeh_pd(p[1] + i[1], v);
     }
     static Value join(const double (&v)[2]) noexcept { return Value(_mm_setr_pd(v[0], v[1])); }
     static double lane(Value v, std::size_t k) noexcept

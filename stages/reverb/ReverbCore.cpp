@@ -1,5 +1,6 @@
 #include "reverb/ReverbCore.h"
 
+#include "blocks/ChannelLanes.h"
 #include "host/patchkit/Signals.h"
 
 #include <algorithm>
@@ -124,13 +125,30 @@ void ReverbCore::onPrepare(bool changed)
 namespace {
 
 // The sweep's sine at a phase: table entry (phase >> 18), interpolated by
-// the low 18 bits.
+// the low 18 bits; for N networks at once, each at its own phase.
+template <std::size_t N>
+inline typename ChannelLanes<N>::Value sweepLanes(const double* const (&table)[N], const uint32_t (&phase)[N]) noexcept
+{
+    using Lanes = ChannelLanes<N>;
+    using Value = typename Lanes::Value;
+    Patchkit::Index entry[N], next[N];
+    double fraction[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        const uint32_t i = phase[k] >> 18;
+        entry[k] = i;
+        next[k] = (i + 1) & (ReverbCore::sineTableLength - 1);
+        fraction[k] = static_cast<double>(phase[k] & 0x3ffffu);
+    }
+    const Value a = Lanes::loadAt(table, entry);
+    const Value b = Lanes::loadAt(table, next);
+    return a + (b - a) * Lanes::join(fraction) * Value(sweepFractionScale);
+}
+
 inline double sweepAt(const double* table, uint32_t phase) noexcept
 {
-    const uint32_t i = phase >> 18;
-    const double a = table[i];
-    const double b = table[(i + 1) & (ReverbCore::sineTableLength - 1)];
-    return a + (b - a) * static_cast<double>(phase & 0x3ffffu) * sweepFractionScale;
+    const double* const tables[] = {table};
+    const uint32_t phases[] = {phase};
+    return sweepLanes<1>(tables, phases);
 }
 
 // Without a table the sweep rests at its centre.
@@ -252,44 +270,91 @@ void ReverbCore::endSteadyLane(const SteadyLane& lane) noexcept
     sweepPhase = lane.phase;
 }
 
-// Samples from..to-1 of N networks side by side: N independent recurrences
-// in one loop, each lane's arithmetic exactly that of a network on its own.
+// Samples from..to-1 of N networks side by side in the lanes of one loop,
+// each lane's arithmetic exactly that of a network on its own.
 template <std::size_t N, bool WholeFixed>
 void ReverbCore::runSteady(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to) noexcept
 {
-    SteadyLane l[N];
-    for (std::size_t k = 0; k < N; ++k)
-        l[k] = lanes[k];
-    auto readAt = [](const double* buffer, Patchkit::Index mask, double base, double delay) {
-        return DelayLine::interpolate(buffer, mask, base - delay);
-    };
-    for (Patchkit::Index n = from; n < to; ++n) {
-        double in[N], m[N], o[N], base[N];
-        for (std::size_t k = 0; k < N; ++k) {
-            in[k] = l[k].x[n]; // before y[n]: the caller may process in place
-            base[k] = static_cast<double>(static_cast<int64_t>(l[k].r + l[k].size));
-            const Patchkit::Index back = l[k].r + l[k].size;
-            m[k] = WholeFixed ? l[k].buffer2[(back - l[k].wholeA) & l[k].mask]
-                              : readAt(l[k].buffer2, l[k].mask, base[k], l[k].limitedA);
-            o[k] = WholeFixed ? l[k].buffer1[(back - l[k].wholeB) & l[k].mask]
-                              : readAt(l[k].buffer1, l[k].mask, base[k], l[k].limitedB);
-        }
-        for (std::size_t k = 0; k < N; ++k)
-            l[k].y[n] = o[k] + m[k];
-        for (std::size_t k = 0; k < N; ++k) {
-            const double sweptDelay = (sweepAt(l[k].table, l[k].phase) - 1.0 + l[k].sweptCentreMs) * l[k].msToSamples;
-            const double swept = readAt(l[k].buffer3, l[k].mask, base[k], l[k].swept.limitBeforeWrite(sweptDelay));
-            l[k].phase += l[k].increment;
-            const double g = (swept + m[k] + o[k]) * -0.68;
-            const Patchkit::Index r = l[k].r;
-            l[k].buffer2[r] = (g + m[k]) * l[k].fixedGain;
-            l[k].buffer3[r] = (in[k] * 0.9 + swept + g) * 0.75 * 1.1;
-            l[k].buffer1[r] = (g + o[k]) * l[k].fixedGain;
-            l[k].r = (r + 1) & l[k].mask;
-        }
+    using Lanes = ChannelLanes<N>;
+    using Value = typename Lanes::Value;
+    // Every lane's state in locals, so that it stays in registers.
+    const double* x[N];
+    double* y[N];
+    double* buffer1[N];
+    double* buffer2[N];
+    double* buffer3[N];
+    const double* table[N];
+    Patchkit::Index size[N], mask[N], r[N], wholeA[N], wholeB[N];
+    double limitedA[N], limitedB[N], centre[N], msToSamples[N], fixedGain[N];
+    uint32_t phase[N], increment[N];
+    DelayLine swept[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        const SteadyLane& l = lanes[k];
+        x[k] = l.x;
+        y[k] = l.y;
+        buffer1[k] = l.buffer1;
+        buffer2[k] = l.buffer2;
+        buffer3[k] = l.buffer3;
+        table[k] = l.table;
+        size[k] = l.size;
+        mask[k] = l.mask;
+        r[k] = l.r;
+        wholeA[k] = l.wholeA;
+        wholeB[k] = l.wholeB;
+        limitedA[k] = l.limitedA;
+        limitedB[k] = l.limitedB;
+        centre[k] = l.sweptCentreMs;
+        msToSamples[k] = l.msToSamples;
+        fixedGain[k] = l.fixedGain;
+        phase[k] = l.phase;
+        increment[k] = l.increment;
+        swept[k] = l.swept;
     }
-    for (std::size_t k = 0; k < N; ++k)
-        lanes[k] = l[k];
+    const Value sweptCentreMs = Lanes::join(centre), toSamples = Lanes::join(msToSamples),
+                fixedGains = Lanes::join(fixedGain);
+    for (Patchkit::Index n = from; n < to; ++n) {
+        const Value in = Lanes::load(x, n); // before y[n]: the caller may process in place
+        double base[N];
+        Value m, o;
+        if constexpr (WholeFixed) {
+            Patchkit::Index atA[N], atB[N];
+            for (std::size_t k = 0; k < N; ++k) {
+                base[k] = static_cast<double>(static_cast<int64_t>(r[k] + size[k]));
+                atA[k] = (r[k] + size[k] - wholeA[k]) & mask[k];
+                atB[k] = (r[k] + size[k] - wholeB[k]) & mask[k];
+            }
+            m = Lanes::loadAt(buffer2, atA);
+            o = Lanes::loadAt(buffer1, atB);
+        } else {
+            double ms[N], os[N];
+            for (std::size_t k = 0; k < N; ++k) {
+                base[k] = static_cast<double>(static_cast<int64_t>(r[k] + size[k]));
+                ms[k] = DelayLine::interpolate(buffer2[k], mask[k], base[k] - limitedA[k]);
+                os[k] = DelayLine::interpolate(buffer1[k], mask[k], base[k] - limitedB[k]);
+            }
+            m = Lanes::join(ms);
+            o = Lanes::join(os);
+        }
+        Lanes::store(y, n, o + m);
+        const Value sweptDelay = (sweepLanes<N>(table, phase) - Value(1.0) + sweptCentreMs) * toSamples;
+        double sweptValues[N];
+        for (std::size_t k = 0; k < N; ++k) {
+            const double delay = swept[k].limitBeforeWrite(Lanes::lane(sweptDelay, k));
+            sweptValues[k] = DelayLine::interpolate(buffer3[k], mask[k], base[k] - delay);
+            phase[k] += increment[k];
+        }
+        const Value sweptValue = Lanes::join(sweptValues);
+        const Value g = (sweptValue + m + o) * Value(-0.68);
+        Lanes::storeAt(buffer2, r, (g + m) * fixedGains);
+        Lanes::storeAt(buffer3, r, (in * Value(0.9) + sweptValue + g) * Value(0.75) * Value(1.1));
+        Lanes::storeAt(buffer1, r, (g + o) * fixedGains);
+        for (std::size_t k = 0; k < N; ++k)
+            r[k] = (r[k] + 1) & mask[k];
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        lanes[k].r = r[k];
+        lanes[k].phase = phase[k];
+    }
 }
 
 template <std::size_t N>
