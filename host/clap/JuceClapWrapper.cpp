@@ -152,6 +152,7 @@ bool JuceClapWrapper::init()
         audioProcessor->setProcessingPrecision(juce::AudioProcessor::singlePrecision);
         audioProcessor->setPlayHead(&playHead);
         processingSession = dynamic_cast<ProcessingSession*>(audioProcessor.get());
+        mainThreadTick = dynamic_cast<MainThreadTick*>(audioProcessor.get());
         bridge = std::make_unique<ClapParameterBridge>(*audioProcessor);
         audioProcessor->addListener(this);
     } catch (const std::exception& e) {
@@ -272,12 +273,15 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
     uint32_t nextEvent = 0;
     uint32_t done = 0;
     bool valuesApplied = false;
+    // A piece that ends the block leaves no event behind (later times count as the last sample).
     for (;;) {
         const uint32_t until = applyInputEvents(p->in_events, nextEvent, done, p->frames_count, true, valuesApplied);
         if (done >= p->frames_count)
             break;
         processAudio(*p, done, until, canRun);
         done = until;
+        if (done >= p->frames_count)
+            break;
     }
     if (valuesApplied)
         hostValuesApplied();
@@ -341,6 +345,40 @@ void JuceClapWrapper::hostValuesApplied() noexcept
         requestMainThreadCallback();
 }
 
+namespace {
+
+// The host's input channel that feeds processor channel `ch` (a mono input feeds every channel).
+const float* inputChannel(const clap_audio_buffer_t* in, int ch) noexcept
+{
+    if (in == nullptr || in->data32 == nullptr || in->channel_count == 0)
+        return nullptr;
+    return in->data32[std::min<uint32_t>(static_cast<uint32_t>(ch), in->channel_count - 1)];
+}
+
+// True when the processor can run straight on the host's output channels: each of its
+// `channels` has an output of its own, and no input channel is another channel's output
+// (copying the inputs across first would overwrite an input still to be read).
+bool canRunOnOutputs(const clap_audio_buffer_t* in, const clap_audio_buffer_t* out, int channels) noexcept
+{
+    if (out == nullptr || out->data32 == nullptr || channels <= 0 || out->channel_count < static_cast<uint32_t>(channels))
+        return false;
+    for (int ch = 0; ch < channels; ++ch) {
+        const float* dst = out->data32[ch];
+        if (dst == nullptr)
+            return false;
+        for (int other = 0; other < channels; ++other) {
+            if (other != ch && out->data32[other] == dst)
+                return false;
+            const float* src = inputChannel(in, other);
+            if (src == dst && other != ch)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint32_t to, bool canRun) noexcept
 {
     const int channels = scratch.getNumChannels();
@@ -349,13 +387,43 @@ void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint3
     clap_audio_buffer_t* out =
         (p.audio_outputs_count > 0 && p.audio_outputs != nullptr && outputPortActive) ? p.audio_outputs : nullptr;
 
+    // In place on the host's outputs where they allow it: the input is copied across once
+    // (not at all when the host itself processes in place) instead of into the scratch
+    // buffer and back.
+    if (canRun && channels <= kMaxInPlaceChannels && canRunOnOutputs(in, out, channels)) {
+        for (uint32_t done = from; done < to;) {
+            const uint32_t n = std::min(to - done, maxFrames);
+            float* onOutputs[kMaxInPlaceChannels];
+            for (int ch = 0; ch < channels; ++ch) {
+                float* dst = out->data32[ch] + done;
+                const float* src = inputChannel(in, ch);
+                if (src == nullptr)
+                    std::memset(dst, 0, n * sizeof(float));
+                else if (src + done != dst)
+                    std::memcpy(dst, src + done, n * sizeof(float));
+                onOutputs[ch] = dst;
+            }
+            bool ran = false;
+            juce::AudioBuffer<float> block(onOutputs, channels, static_cast<int>(n));
+            try {
+                audioProcessor->processBlock(block, midi);
+                ran = true;
+            } catch (...) {
+            }
+            midi.clear();
+            for (uint32_t ch = ran ? static_cast<uint32_t>(channels) : 0; ch < out->channel_count; ++ch)
+                if (out->data32[ch] != nullptr)
+                    std::memset(out->data32[ch] + done, 0, n * sizeof(float));
+            done += n;
+        }
+        return;
+    }
+
     for (uint32_t done = from; done < to;) {
         const uint32_t n = std::min(to - done, maxFrames);
         for (int ch = 0; ch < channels; ++ch) {
             float* dst = scratch.getWritePointer(ch);
-            const float* src = nullptr;
-            if (in != nullptr && in->data32 != nullptr && in->channel_count > 0)
-                src = in->data32[std::min<uint32_t>(static_cast<uint32_t>(ch), in->channel_count - 1)];
+            const float* src = inputChannel(in, ch);
             if (src != nullptr)
                 std::memcpy(dst, src + done, n * sizeof(float));
             else
@@ -441,9 +509,9 @@ void JuceClapWrapper::onMainThread()
     }
     if (stateDirty.exchange(false) && hostState != nullptr && hostState->mark_dirty != nullptr)
         hostState->mark_dirty(clapHost);
-    if (auto* tick = dynamic_cast<MainThreadTick*>(audioProcessor.get())) {
+    if (mainThreadTick != nullptr) {
         try {
-            tick->onMainThreadTick();
+            mainThreadTick->onMainThreadTick();
         } catch (...) {
         }
     }

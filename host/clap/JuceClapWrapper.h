@@ -21,6 +21,7 @@
 namespace TarvelClap {
 
 class ProcessingSession;
+class MainThreadTick;
 
 struct ClapGuiState; // the gui extension's per-instance state (ClapGui.cpp)
 struct ClapGuiStateDeleter {
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<JuceMessageThread> messageThread;
     std::unique_ptr<juce::AudioProcessor> audioProcessor;
     ProcessingSession* processingSession = nullptr; // the processor, when it wants to hear of runs
+    MainThreadTick* mainThreadTick = nullptr;       // the processor, when it wants a main-thread tick
     std::unique_ptr<ClapParameterBridge> bridge;
     ClapGuiStatePtr gui;
     ClapPlayHead playHead;
@@ -117,6 +119,7 @@ private:
     std::atomic<bool> processing{false};
     double sampleRate = 0.0;
     uint32_t maxFrames = 0;
+    static constexpr int kMaxInPlaceChannels = 8; // wider processors run through the scratch buffer
     bool inputPortActive = true;
     bool outputPortActive = true;
     juce::AudioBuffer<float> scratch; // audio thread only after activate

@@ -688,8 +688,10 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
             stopProcessing();
         return false;
     }
+    // A read-modify-write: the queues are read after it, and a waiter reads it after queueing.
     blocksStarted.fetch_add(1, std::memory_order_acq_rel);
-    if (audioResetPending.exchange(false, std::memory_order_acq_rel))
+    // Read first: the exchange, a locked instruction, only when a reset was asked for.
+    if (audioResetPending.load(std::memory_order_acquire) && audioResetPending.exchange(false, std::memory_order_acq_rel))
         installed->clearAudioState();
     drainServiceNotifications();
     takeInboundEvents(false);
@@ -701,7 +703,9 @@ void Engine::endProcess(bool ownRun) noexcept
     if (parametersTouched)
         publishSnapshot(); // a block that changed no parameter leaves the published values as they are
     publishedTail.store(installed->tailSeconds(), std::memory_order_release);
-    blocksDone.fetch_add(1, std::memory_order_acq_rel);
+    // Only the holder counts (one at a time), and readers only wait for the count to pass
+    // theirs before reading what the block published: a release store is enough.
+    blocksDone.store(blocksDone.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     release();
     if (ownRun)
         stopProcessing();

@@ -3,7 +3,6 @@
 #include "BusLayout.h"
 #include "HostParameters.h"
 #include "StateBlob.h"
-#include "host/patchkit/Denormals.h"
 
 #include <cmath>
 #include <iostream>
@@ -226,7 +225,7 @@ void JuceAudioProcessor::writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTi
 template <typename Sample>
 void JuceAudioProcessor::processWithTransport(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
 {
-    Patchkit::ScopedDenormalFlush noDenormals;
+    // No arithmetic on audio here: the engine's process keeps denormals flushed itself.
     const MillisecondTime t = coreObject.currentTime();
     scheduleTransportEvents(t);
     double sampleRate = coreObject.engine().patcher().sampleRate();

@@ -69,8 +69,13 @@ public:
     }
     ClapInstance& plugin() { return *loaded.instance; }
 
+    // How the host lays out its buffers: outputs apart from the inputs, the outputs
+    // being the inputs (processing in place), or each output the other channel's input.
+    enum class Buffers { Apart, InPlace, Crossed };
+
     // Renders the input in blocks of the pattern (repeated), with the changes at their samples.
-    Stereo render(const Stereo& in, const std::vector<uint32_t>& pattern, std::vector<TimedChange> changes = {})
+    Stereo render(const Stereo& in, const std::vector<uint32_t>& pattern, std::vector<TimedChange> changes = {},
+                  Buffers buffers = Buffers::Apart)
     {
         std::stable_sort(changes.begin(), changes.end(),
                          [](const TimedChange& a, const TimedChange& b) { return a.sample < b.sample; });
@@ -79,6 +84,13 @@ public:
         std::vector<float> inL(maxFrames), inR(maxFrames), outL(maxFrames), outR(maxFrames);
         float* ins[] = {inL.data(), inR.data()};
         float* outs[] = {outL.data(), outR.data()};
+        if (buffers == Buffers::InPlace) {
+            outs[0] = inL.data();
+            outs[1] = inR.data();
+        } else if (buffers == Buffers::Crossed) {
+            outs[0] = inR.data();
+            outs[1] = inL.data();
+        }
         size_t next = 0;
         for (uint32_t done = 0, k = 0; done < total; ++k) {
             const uint32_t n = std::min(pattern[k % pattern.size()], total - done);
@@ -90,8 +102,8 @@ public:
                 events.push_back({tagHash(c.name), c.value, c.sample >= done ? c.sample - done : 0});
             }
             plugin().process(ins, 2, outs, 2, n, events);
-            std::copy_n(outL.begin(), n, out.left.begin() + done);
-            std::copy_n(outR.begin(), n, out.right.begin() + done);
+            std::copy_n(outs[0], n, out.left.begin() + done);
+            std::copy_n(outs[1], n, out.right.begin() + done);
             done += n;
         }
         position += total;
@@ -206,6 +218,25 @@ TEST_F(HostTiming, TheSameInputAndChangesSoundTheSameWhateverTheBlockPattern)
             EXPECT_EQ(c.first, in.left.size()) << channel << ": first difference at sample " << c.first
                                                << ", largest " << c.largest;
         }
+    }
+}
+
+TEST_F(HostTiming, OutputsApartInPlaceOrCrossingTheInputsSoundAlike)
+{
+    const std::vector<uint32_t> varying = {512, 128, 1, 300, 2048, 33};
+    const std::vector<TimedChange> settings = {{0, "Channel Mode", 1.0}, {7000, "FX Route", 0.5}, {20000, "Tremolo Bypass", 0.0},
+                                               {26000, "Reverb Bypass", 0.0}, {26000, "Tremolo Bypass", 0.0}};
+    const Stereo in = phrase(36000);
+    TimedRender apart;
+    ASSERT_TRUE(apart.ok);
+    const Stereo reference = apart.render(in, varying, settings);
+    for (const auto buffers : {TimedRender::Buffers::InPlace, TimedRender::Buffers::Crossed}) {
+        SCOPED_TRACE(buffers == TimedRender::Buffers::InPlace ? "in place" : "crossed");
+        TimedRender other;
+        ASSERT_TRUE(other.ok);
+        const Stereo out = other.render(in, varying, settings, buffers);
+        EXPECT_EQ(compare(reference.left, out.left).first, in.left.size());
+        EXPECT_EQ(compare(reference.right, out.right).first, in.right.size());
     }
 }
 
