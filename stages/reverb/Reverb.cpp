@@ -1,5 +1,7 @@
 #include "reverb/Reverb.h"
 
+#include "reverb/ReverbCoreLanes.h"
+
 #include "blocks/ChannelLanes.h"
 #include "host/patchkit/Signals.h"
 
@@ -156,40 +158,47 @@ void Reverb::processPair(Reverb& first, Reverb& second, const double* firstIn, c
 // N containers (the twin channels) through one pass: the filters and the delay
 // network run side by side, each lane's arithmetic that of a reverb on its
 // own; the noise floor, the level glide and the bookkeeping stay per reverb.
+// Without noise (every gate closed) the input high-pass, the network and the
+// tone stage run in one loop, so that the filters' recurrences overlap the network.
 template <std::size_t N>
 void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[N], double* const (&out)[N],
                           Index n) noexcept
 {
-    // b2: the input above 340 Hz.
+    using Lanes = ChannelLanes<N>;
+    using Value = typename Lanes::Value;
     OnePoleLowPass::Runner highPass[N];
+    ReverbCore* cores[N];
+    ReverbTone* tones[N];
+    double* highPassed[N]; // b2: the input above 340 Hz (plus noise), the core's input
+    double* wet[N];        // b3: the tone stage's output
+    bool quiet = true;
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
         r.beginBlock(n);
         r.setEventTime(r.currentTime());
         highPass[k] = r.inputHighPass.runner();
+        cores[k] = r.core;
+        tones[k] = r.tone;
+        highPassed[k] = r.b2.data();
+        wet[k] = r.b3.data();
+        quiet = quiet && r.noiseGate.isSteady() && r.noiseGate.value() == 0.0;
     }
-    {
-        using Lanes = ChannelLanes<N>;
-        double* highPassed[N];
-        for (std::size_t k = 0; k < N; ++k)
-            highPassed[k] = reverbs[k]->b2.data();
-        auto lanes = joinRunners(highPass);
-        for (Index i = 0; i < n; ++i) {
-            const typename Lanes::Value in = Lanes::load(x, i);
-            Lanes::store(highPassed, i, in - lanes(in));
-        }
-        for (std::size_t k = 0; k < N; ++k)
-            highPass[k] = laneRunner<N>(lanes, k);
-    }
+    auto filter = joinRunners(highPass);
+    auto highPassAt = [&](Index i) {
+        const Value in = Lanes::load(x, i);
+        const Value above = in - filter(in);
+        Lanes::store(highPassed, i, above);
+        return above;
+    };
+    auto readHighPassed = [&](Index i) { return Lanes::load(highPassed, i); };
 
-    ReverbCore* cores[N];
-    ReverbTone* tones[N];
-    const double* coreIn[N];
-    double* coreOut[N];
-    double* toneOut[N];
+    if (!quiet)
+        for (Index i = 0; i < n; ++i)
+            highPassAt(i);
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
-        r.inputHighPass.keep(highPass[k]);
+        if (!quiet)
+            r.inputHighPass.keep(laneRunner<N>(filter, k));
         // Noise band times its gate and level, added to b2. A closed gate adds
         // exact zeros, so the generator rests while it stays closed.
         const bool gateHeld = r.noiseGate.isSteady();
@@ -201,27 +210,30 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
         } else {
             r.noise.addFloor(r.b2, gateHeld, heldGate, r.b1, r.noiseLevel, r.b0, r.b3, n);
         }
-        cores[k] = r.core;
-        tones[k] = r.tone;
-        coreIn[k] = r.b2.data();
-        coreOut[k] = r.b1.data();
-        toneOut[k] = r.b3.data();
     }
-    ReverbCore::processLanes(cores, coreIn, coreOut, n);
-    ReverbTone::processLanes(tones, coreOut, toneOut, n);
+
+    ReverbTone::Stepper<N> tone(tones, n);
+    auto toneAt = [&](Index i, Value v) { Lanes::store(wet, i, tone(v, i)); };
+    if (quiet)
+        ReverbCore::processLanesThrough(cores, n, highPassAt, toneAt);
+    else
+        ReverbCore::processLanesThrough(cores, n, readHighPassed, toneAt);
+    tone.finish();
+    if (quiet)
+        for (std::size_t k = 0; k < N; ++k)
+            reverbs[k]->inputHighPass.keep(laneRunner<N>(filter, k));
 
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
-        const double* wet = r.b3.data();
         double* y = out[k];
         if (r.levelGlide.isSteady()) {
             const double gain = r.levelGlide.value();
             for (Index i = 0; i < n; ++i)
-                y[i] = (wet[i] * gain) * r.makeup;
+                y[i] = (wet[k][i] * gain) * r.makeup;
         } else {
             r.levelGlide.perform(r.b0, n, r.sampleCount);
             for (Index i = 0; i < n; ++i)
-                y[i] = (wet[i] * r.b0[i]) * r.makeup;
+                y[i] = (wet[k][i] * r.b0[i]) * r.makeup;
         }
         r.sampleCount += n;
     }

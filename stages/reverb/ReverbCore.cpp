@@ -1,6 +1,6 @@
 #include "reverb/ReverbCore.h"
 
-#include "blocks/ChannelLanes.h"
+#include "reverb/ReverbCoreLanes.h"
 #include "host/patchkit/Signals.h"
 
 #include <algorithm>
@@ -14,7 +14,6 @@ namespace {
 
 constexpr double lineLengthSeconds = 0.1;
 constexpr double sweepRateHz = 0.8;
-constexpr double sweepFractionScale = 1.0 / 262143.0;
 
 // 100 ms of samples, at least 2.
 Patchkit::Index lineRequestFor(double sampleRate) noexcept
@@ -122,84 +121,12 @@ void ReverbCore::onPrepare(bool changed)
         allocateBuffers();
 }
 
-namespace {
-
-// The sweep's sine at a phase: table entry (phase >> 18), interpolated by
-// the low 18 bits; for N networks at once, each at its own phase.
-template <std::size_t N>
-inline typename ChannelLanes<N>::Value sweepLanes(const double* const (&table)[N], const uint32_t (&phase)[N]) noexcept
-{
-    using Lanes = ChannelLanes<N>;
-    using Value = typename Lanes::Value;
-    Patchkit::Index entry[N], next[N];
-    double fraction[N];
-    for (std::size_t k = 0; k < N; ++k) {
-        const uint32_t i = phase[k] >> 18;
-        entry[k] = i;
-        next[k] = (i + 1) & (ReverbCore::sineTableLength - 1);
-        fraction[k] = static_cast<double>(phase[k] & 0x3ffffu);
-    }
-    const Value a = Lanes::loadAt(table, entry);
-    const Value b = Lanes::loadAt(table, next);
-    return a + (b - a) * Lanes::join(fraction) * Value(sweepFractionScale);
-}
-
-inline double sweepAt(const double* table, uint32_t phase) noexcept
-{
-    const double* const tables[] = {table};
-    const uint32_t phases[] = {phase};
-    return sweepLanes<1>(tables, phases);
-}
-
-// Without a table the sweep rests at its centre.
-inline double sweepOrCentre(const double* table, uint32_t phase) noexcept
-{
-    return table != nullptr ? sweepAt(table, phase) : 0.0;
-}
-
-} // namespace
-
-// --- the network's loop ---------------------------------------------------------
-
-// What one block needs, worked out once per block: the delays at this rate
-// and offset, and the feedback glide still to run.
-struct ReverbCore::BlockPlan {
-    const double* x = nullptr;
-    double* y = nullptr;
-    Patchkit::Index frames = 0;
-    double msToSamples = 0, delayA = 0, delayB = 0, sweptCentreMs = 0;
-    Patchkit::Index glideEnd = 0; // samples 0..glideEnd-1 glide
-    double feedbackStep = 0;
-    bool glideEndsInBlock = true;
-};
-
-// One network's state for the steady loop: the three lines of one size on one
-// shared index, each written before, the sine table there, h held. Copied out
-// of the core so that it stays in registers through the loop.
-struct ReverbCore::SteadyLane {
-    const double* x = nullptr;
-    double* y = nullptr;
-    double* buffer1 = nullptr;
-    double* buffer2 = nullptr;
-    double* buffer3 = nullptr;
-    Patchkit::Index size = 0, mask = 0, r = 0;
-    double limitedA = 0, limitedB = 0;
-    Patchkit::Index wholeA = 0, wholeB = 0;
-    bool wholeFixed = false; // the fixed delays are whole samples (48 kHz, say)
-    DelayLine swept;         // line 3, for the limit of its swept delay
-    double sweptCentreMs = 0, msToSamples = 0, fixedGain = 0;
-    const double* table = nullptr;
-    uint32_t phase = 0, increment = 0;
-};
-
-ReverbCore::BlockPlan ReverbCore::beginNetwork(const double* x, double* y, Patchkit::Index frames) noexcept
+ReverbCore::BlockPlan ReverbCore::beginNetwork(Patchkit::Index frames) noexcept
 {
     beginBlock(frames);
     setEventTime(currentTime());
     linesWritten = true;
     BlockPlan plan;
-    plan.x = x;
-    plan.y = y;
     plan.frames = frames;
     plan.msToSamples = sr * 0.001;
     plan.delayA = (69.0 - delayOffsetMs) * plan.msToSamples;
@@ -237,8 +164,6 @@ bool ReverbCore::steadyLane(const BlockPlan& plan, SteadyLane& lane) const noexc
                           line1.beforeWrite() && line2.beforeWrite() && line3.beforeWrite() && line1.size() > 1;
     if (!oneIndex)
         return false;
-    lane.x = plan.x;
-    lane.y = plan.y;
     lane.buffer1 = line1.samples();
     lane.buffer2 = line2.samples();
     lane.buffer3 = line3.samples();
@@ -270,106 +195,8 @@ void ReverbCore::endSteadyLane(const SteadyLane& lane) noexcept
     sweepPhase = lane.phase;
 }
 
-// Samples from..to-1 of N networks side by side in the lanes of one loop,
-// each lane's arithmetic exactly that of a network on its own.
-template <std::size_t N, bool WholeFixed>
-void ReverbCore::runSteady(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to) noexcept
+void ReverbCore::runNetwork(const BlockPlan& plan, const double* x, double* y) noexcept
 {
-    using Lanes = ChannelLanes<N>;
-    using Value = typename Lanes::Value;
-    // Every lane's state in locals, so that it stays in registers.
-    const double* x[N];
-    double* y[N];
-    double* buffer1[N];
-    double* buffer2[N];
-    double* buffer3[N];
-    const double* table[N];
-    Patchkit::Index size[N], mask[N], r[N], wholeA[N], wholeB[N];
-    double limitedA[N], limitedB[N], centre[N], msToSamples[N], fixedGain[N];
-    uint32_t phase[N], increment[N];
-    DelayLine swept[N];
-    for (std::size_t k = 0; k < N; ++k) {
-        const SteadyLane& l = lanes[k];
-        x[k] = l.x;
-        y[k] = l.y;
-        buffer1[k] = l.buffer1;
-        buffer2[k] = l.buffer2;
-        buffer3[k] = l.buffer3;
-        table[k] = l.table;
-        size[k] = l.size;
-        mask[k] = l.mask;
-        r[k] = l.r;
-        wholeA[k] = l.wholeA;
-        wholeB[k] = l.wholeB;
-        limitedA[k] = l.limitedA;
-        limitedB[k] = l.limitedB;
-        centre[k] = l.sweptCentreMs;
-        msToSamples[k] = l.msToSamples;
-        fixedGain[k] = l.fixedGain;
-        phase[k] = l.phase;
-        increment[k] = l.increment;
-        swept[k] = l.swept;
-    }
-    const Value sweptCentreMs = Lanes::join(centre), toSamples = Lanes::join(msToSamples),
-                fixedGains = Lanes::join(fixedGain);
-    for (Patchkit::Index n = from; n < to; ++n) {
-        const Value in = Lanes::load(x, n); // before y[n]: the caller may process in place
-        double base[N];
-        Value m, o;
-        if constexpr (WholeFixed) {
-            Patchkit::Index atA[N], atB[N];
-            for (std::size_t k = 0; k < N; ++k) {
-                base[k] = static_cast<double>(static_cast<int64_t>(r[k] + size[k]));
-                atA[k] = (r[k] + size[k] - wholeA[k]) & mask[k];
-                atB[k] = (r[k] + size[k] - wholeB[k]) & mask[k];
-            }
-            m = Lanes::loadAt(buffer2, atA);
-            o = Lanes::loadAt(buffer1, atB);
-        } else {
-            double ms[N], os[N];
-            for (std::size_t k = 0; k < N; ++k) {
-                base[k] = static_cast<double>(static_cast<int64_t>(r[k] + size[k]));
-                ms[k] = DelayLine::interpolate(buffer2[k], mask[k], base[k] - limitedA[k]);
-                os[k] = DelayLine::interpolate(buffer1[k], mask[k], base[k] - limitedB[k]);
-            }
-            m = Lanes::join(ms);
-            o = Lanes::join(os);
-        }
-        Lanes::store(y, n, o + m);
-        const Value sweptDelay = (sweepLanes<N>(table, phase) - Value(1.0) + sweptCentreMs) * toSamples;
-        double sweptValues[N];
-        for (std::size_t k = 0; k < N; ++k) {
-            const double delay = swept[k].limitBeforeWrite(Lanes::lane(sweptDelay, k));
-            sweptValues[k] = DelayLine::interpolate(buffer3[k], mask[k], base[k] - delay);
-            phase[k] += increment[k];
-        }
-        const Value sweptValue = Lanes::join(sweptValues);
-        const Value g = (sweptValue + m + o) * Value(-0.68);
-        Lanes::storeAt(buffer2, r, (g + m) * fixedGains);
-        Lanes::storeAt(buffer3, r, (in * Value(0.9) + sweptValue + g) * Value(0.75) * Value(1.1));
-        Lanes::storeAt(buffer1, r, (g + o) * fixedGains);
-        for (std::size_t k = 0; k < N; ++k)
-            r[k] = (r[k] + 1) & mask[k];
-    }
-    for (std::size_t k = 0; k < N; ++k) {
-        lanes[k].r = r[k];
-        lanes[k].phase = phase[k];
-    }
-}
-
-template <std::size_t N>
-void ReverbCore::runSteadyLanes(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to) noexcept
-{
-    if (lanes[0].wholeFixed)
-        runSteady<N, true>(lanes, from, to);
-    else
-        runSteady<N, false>(lanes, from, to);
-}
-
-void ReverbCore::runNetwork(const BlockPlan& plan) noexcept
-{
-    const double* const x = plan.x;
-    double* const y = plan.y;
     const Patchkit::Index frames = plan.frames;
     const double msToSamples = plan.msToSamples;
     const double delayA = plan.delayA, delayB = plan.delayB, sweptCentreMs = plan.sweptCentreMs;
@@ -407,7 +234,8 @@ void ReverbCore::runNetwork(const BlockPlan& plan) noexcept
             const double m = get(line2, delayA);
             const double o = get(line1, delayB);
             y[n] = o + m;
-            const double sweep = Stored ? sweepAt(table, phase) : sweepOrCentre(table, phase);
+            // Without a table the sweep rests at its centre.
+            const double sweep = Stored || table != nullptr ? sweepAt(table, phase) : 0.0;
             const double swept = get(line3, (sweep - 1.0 + sweptCentreMs) * msToSamples);
             phase += sweepIncrement;
             const double g = (swept + m + o) * -0.68;
@@ -433,7 +261,9 @@ void ReverbCore::runNetwork(const BlockPlan& plan) noexcept
     if (plan.glideEnd < frames) {
         SteadyLane lane[1];
         if (steadyLane(plan, lane[0])) {
-            runSteadyLanes(lane, plan.glideEnd, frames);
+            auto input = [x](Patchkit::Index n) { return x[n]; };
+            auto output = [y](Patchkit::Index n, double v) { y[n] = v; };
+            runSteadyLanes(lane, plan.glideEnd, frames, input, output);
             endSteadyLane(lane[0]);
             sampleCount += frames;
             return;
@@ -466,27 +296,10 @@ template <std::size_t N>
 void ReverbCore::processLanes(ReverbCore* const (&cores)[N], const double* const (&x)[N], double* const (&y)[N],
                               Patchkit::Index frames) noexcept
 {
-    BlockPlan plans[N];
-    for (std::size_t k = 0; k < N; ++k)
-        plans[k] = cores[k]->beginNetwork(x[k], y[k], frames);
-    if constexpr (N > 1) {
-        // Side by side when every network is steady for the whole block on one index.
-        SteadyLane lanes[N];
-        bool together = true;
-        for (std::size_t k = 0; k < N && together; ++k)
-            together = plans[k].glideEnd == 0 && cores[k]->steadyLane(plans[k], lanes[k]) &&
-                       lanes[k].wholeFixed == lanes[0].wholeFixed;
-        if (together) {
-            runSteadyLanes(lanes, 0, frames);
-            for (std::size_t k = 0; k < N; ++k) {
-                cores[k]->endSteadyLane(lanes[k]);
-                cores[k]->sampleCount += frames;
-            }
-            return;
-        }
-    }
-    for (std::size_t k = 0; k < N; ++k)
-        cores[k]->runNetwork(plans[k]);
+    using Lanes = ChannelLanes<N>;
+    processLanesThrough(
+        cores, frames, [&x](Patchkit::Index n) { return Lanes::load(x, n); },
+        [&y](Patchkit::Index n, typename Lanes::Value v) { Lanes::store(y, n, v); });
 }
 
 template void ReverbCore::processLanes<1>(ReverbCore* const (&)[1], const double* const (&)[1], double* const (&)[1],

@@ -13,6 +13,7 @@
 // at its centre line.
 #pragma once
 
+#include "blocks/ChannelLanes.h"
 #include "blocks/DelayLine.h"
 #include "blocks/RangeMapper.h"
 #include "host/patchkit/DataRef.h"
@@ -44,6 +45,12 @@ public:
     template <std::size_t N>
     static void processLanes(ReverbCore* const (&cores)[N], const double* const (&x)[N], double* const (&y)[N],
                              Patchkit::Index frames) noexcept;
+    // processLanes() with each sample's input made by input(n) (the lanes' values, in
+    // order) and each output handed to output(n, value) as soon as it is known
+    // (ReverbCoreLanes.h), so that a caller's filters run in the same loop.
+    template <std::size_t N, class Input, class Output>
+    static void processLanesThrough(ReverbCore* const (&cores)[N], Patchkit::Index frames, Input&& input,
+                                    Output&& output) noexcept;
 
     // Decay amount a, 0..1 (the normalised Dwell); from the next block the
     // feedback glides to it, the whole range in feedbackGlideMs (at once on the first block).
@@ -85,14 +92,20 @@ protected:
 private:
     struct BlockPlan;
     struct SteadyLane;
-    BlockPlan beginNetwork(const double* x, double* y, Patchkit::Index frames) noexcept;
+    BlockPlan beginNetwork(Patchkit::Index frames) noexcept;
     bool steadyLane(const BlockPlan& plan, SteadyLane& lane) const noexcept;
     void endSteadyLane(const SteadyLane& lane) noexcept;
-    void runNetwork(const BlockPlan& plan) noexcept;
-    template <std::size_t N, bool WholeFixed>
-    static void runSteady(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to) noexcept;
+    void runNetwork(const BlockPlan& plan, const double* x, double* y) noexcept;
+    template <std::size_t N, bool WholeFixed, class Input, class Output>
+    static void runSteady(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to, Input& input,
+                          Output& output) noexcept;
+    template <std::size_t N, class Input, class Output>
+    static void runSteadyLanes(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to, Input& input,
+                               Output& output) noexcept;
     template <std::size_t N>
-    static void runSteadyLanes(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to) noexcept;
+    static typename ChannelLanes<N>::Value sweepLanes(const double* const (&table)[N],
+                                                      const uint32_t (&phase)[N]) noexcept;
+    static double sweepAt(const double* table, uint32_t phase) noexcept;
 
     int channelIndex;
     Patchkit::SignalBuffer zeroBuffer;

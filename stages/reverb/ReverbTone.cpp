@@ -1,7 +1,5 @@
 #include "reverb/ReverbTone.h"
 
-#include "blocks/ChannelLanes.h"
-
 #include <algorithm>
 
 namespace Tarvel {
@@ -100,52 +98,62 @@ void ReverbTone::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
 // The filters of N tone stages side by side in the lanes of one loop, each
 // lane's arithmetic that of a stage on its own; the crossfades stay per stage.
 template <std::size_t N>
-void ReverbTone::processLanes(ReverbTone* const (&stages)[N], const double* const (&x)[N], double* const (&out)[N],
-                              Index n) noexcept
+ReverbTone::Stepper<N>::Stepper(ReverbTone* const (&stages)[N], Index n) noexcept : frames(n)
 {
-    using Lanes = ChannelLanes<N>;
-    using Value = typename Lanes::Value;
     bool steadyBlend[N];
-    bool allSteady = true;
     double steadyWeight[N];
-    const double* blendSignal[N];
-    OnePoleLowPass::Runner split[N], top[N], first[N], second[N];
+    OnePoleLowPass::Runner splits[N], tops[N], firsts[N], seconds[N];
     for (std::size_t k = 0; k < N; ++k) {
         ReverbTone& t = *stages[k];
+        tones[k] = &t;
         t.beginBlock(n);
         // A settled crossfade is one weight for the block.
         steadyBlend[k] = t.blend.isSteady();
         allSteady = allSteady && steadyBlend[k];
         t.blend.perform(steadyBlend[k] ? nullptr : t.blendSignal.data(), n, t.sampleCount);
         steadyWeight[k] = t.blend.value();
-        blendSignal[k] = t.blendSignal.data();
-        split[k] = t.shelfSplit.runner();
-        top[k] = t.brightTop.runner();
-        first[k] = t.darkFirst.runner();
-        second[k] = t.darkSecond.runner();
+        blendSignals[k] = t.blendSignal.data();
+        splits[k] = t.shelfSplit.runner();
+        tops[k] = t.brightTop.runner();
+        firsts[k] = t.darkFirst.runner();
+        seconds[k] = t.darkSecond.runner();
     }
     // One fading: the settled ones read their weight from their own signal.
     for (std::size_t k = 0; k < N && !allSteady; ++k)
         if (steadyBlend[k])
             std::fill(stages[k]->blendSignal.data(), stages[k]->blendSignal.data() + n, steadyWeight[k]);
-    auto splitLanes = joinRunners(split), topLanes = joinRunners(top), firstLanes = joinRunners(first),
-         secondLanes = joinRunners(second);
-    const Value weight = Lanes::join(steadyWeight);
-    for (Index i = 0; i < n; ++i) {
-        const Value in = Lanes::load(x, i);
-        const Value bright = topLanes(in + Value(shelfAmount) * (in - splitLanes(in)));
-        const Value dark = Value(darkMakeupGain) * secondLanes(firstLanes(in));
-        const Value w = allSteady ? weight : Lanes::load(blendSignal, i);
-        Lanes::store(out, i, bright + w * (dark - bright));
-    }
+    weight = Lanes::join(steadyWeight);
+    split = joinRunners(splits);
+    top = joinRunners(tops);
+    first = joinRunners(firsts);
+    second = joinRunners(seconds);
+}
+
+template <std::size_t N>
+void ReverbTone::Stepper<N>::finish() noexcept
+{
     for (std::size_t k = 0; k < N; ++k) {
-        ReverbTone& t = *stages[k];
-        t.shelfSplit.keep(laneRunner<N>(splitLanes, k), false);
-        t.brightTop.keep(laneRunner<N>(topLanes, k), false);
-        t.darkFirst.keep(laneRunner<N>(firstLanes, k), false);
-        t.darkSecond.keep(laneRunner<N>(secondLanes, k), false);
-        t.sampleCount += n;
+        ReverbTone& t = *tones[k];
+        t.shelfSplit.keep(laneRunner<N>(split, k), false);
+        t.brightTop.keep(laneRunner<N>(top, k), false);
+        t.darkFirst.keep(laneRunner<N>(first, k), false);
+        t.darkSecond.keep(laneRunner<N>(second, k), false);
+        t.sampleCount += frames;
     }
+}
+
+template class ReverbTone::Stepper<1>;
+template class ReverbTone::Stepper<2>;
+
+template <std::size_t N>
+void ReverbTone::processLanes(ReverbTone* const (&stages)[N], const double* const (&x)[N], double* const (&out)[N],
+                              Index n) noexcept
+{
+    using Lanes = ChannelLanes<N>;
+    Stepper<N> tone(stages, n);
+    for (Index i = 0; i < n; ++i)
+        Lanes::store(out, i, tone(Lanes::load(x, i), i));
+    tone.finish();
 }
 
 template void ReverbTone::processLanes<1>(ReverbTone* const (&)[1], const double* const (&)[1], double* const (&)[1],

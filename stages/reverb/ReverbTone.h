@@ -17,11 +17,13 @@
 // with "valout"; the voicing follows "number_obj-175". No parameters, no state.
 #pragma once
 
+#include "blocks/ChannelLanes.h"
 #include "blocks/DisplayNumber.h"
 #include "blocks/OnePole.h"
 #include "blocks/RampGenerator.h"
 #include "host/patchkit/PatcherBase.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Tarvel {
@@ -49,6 +51,33 @@ public:
     template <std::size_t N>
     static void processLanes(ReverbTone* const (&stages)[N], const double* const (&x)[N], double* const (&out)[N],
                              Patchkit::Index n) noexcept;
+
+    // The same, one sample at a time, for a caller's own loop: made at a block's
+    // start (the crossfades move on), called for samples 0..n-1 in order, then finish().
+    template <std::size_t N>
+    class Stepper {
+    public:
+        using Lanes = ChannelLanes<N>;
+        using Value = typename Lanes::Value;
+
+        Stepper(ReverbTone* const (&stages)[N], Patchkit::Index n) noexcept;
+        Value operator()(Value in, Patchkit::Index i) noexcept
+        {
+            const Value bright = top(in + Value(shelfAmount) * (in - split(in)));
+            const Value dark = Value(darkMakeupGain) * second(first(in));
+            const Value w = allSteady ? weight : Lanes::load(blendSignals, i);
+            return bright + w * (dark - bright);
+        }
+        void finish() noexcept;
+
+    private:
+        ReverbTone* tones[N];
+        Patchkit::Index frames;
+        bool allSteady = true;
+        Value weight;
+        const double* blendSignals[N];
+        OnePoleLowPass::RunnerOf<Value> split, top, first, second;
+    };
 
     // The normalised Reverb Mode, after the caller set the event time: 0 bright, anything else dark.
     void setReverbMode(double mode);

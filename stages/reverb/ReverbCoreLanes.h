@@ -1,0 +1,196 @@
+// The delay network's loop, for one network or the twin channels' networks
+// side by side (included by the reverb and its container).
+#pragma once
+
+#include "reverb/ReverbCore.h"
+
+#include "blocks/ChannelLanes.h"
+
+#include <cstdint>
+
+namespace Tarvel {
+
+// The sweep's sine at a phase: table entry (phase >> 18), interpolated by
+// the low 18 bits; for N networks at once, each at its own phase.
+template <std::size_t N>
+inline typename ChannelLanes<N>::Value ReverbCore::sweepLanes(const double* const (&table)[N], const uint32_t (&phase)[N]) noexcept
+{
+    using Lanes = ChannelLanes<N>;
+    using Value = typename Lanes::Value;
+    Patchkit::Index entry[N], next[N];
+    double fraction[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        const uint32_t i = phase[k] >> 18;
+        entry[k] = i;
+        next[k] = (i + 1) & (ReverbCore::sineTableLength - 1);
+        fraction[k] = static_cast<double>(phase[k] & 0x3ffffu);
+    }
+    const Value a = Lanes::loadAt(table, entry);
+    const Value b = Lanes::loadAt(table, next);
+    return a + (b - a) * Lanes::join(fraction) * Value(1.0 / 262143.0);
+}
+
+inline double ReverbCore::sweepAt(const double* table, uint32_t phase) noexcept
+{
+    const double* const tables[] = {table};
+    const uint32_t phases[] = {phase};
+    return sweepLanes<1>(tables, phases);
+}
+
+// --- the network's loop ---------------------------------------------------------
+
+// What one block needs, worked out once per block: the delays at this rate
+// and offset, and the feedback glide still to run.
+struct ReverbCore::BlockPlan {
+    Patchkit::Index frames = 0;
+    double msToSamples = 0, delayA = 0, delayB = 0, sweptCentreMs = 0;
+    Patchkit::Index glideEnd = 0; // samples 0..glideEnd-1 glide
+    double feedbackStep = 0;
+    bool glideEndsInBlock = true;
+};
+
+// One network's state for the steady loop: the three lines of one size on one
+// shared index, each written before, the sine table there, h held. Copied out
+// of the core so that it stays in registers through the loop.
+struct ReverbCore::SteadyLane {
+    double* buffer1 = nullptr;
+    double* buffer2 = nullptr;
+    double* buffer3 = nullptr;
+    Patchkit::Index size = 0, mask = 0, r = 0;
+    double limitedA = 0, limitedB = 0;
+    Patchkit::Index wholeA = 0, wholeB = 0;
+    bool wholeFixed = false; // the fixed delays are whole samples (48 kHz, say)
+    DelayLine swept;         // line 3, for the limit of its swept delay
+    double sweptCentreMs = 0, msToSamples = 0, fixedGain = 0;
+    const double* table = nullptr;
+    uint32_t phase = 0, increment = 0;
+};
+
+// Samples from..to-1 of N networks side by side in the lanes of one loop,
+// each lane's arithmetic exactly that of a network on its own.
+template <std::size_t N, bool WholeFixed, class Input, class Output>
+void ReverbCore::runSteady(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to, Input& input,
+                           Output& output) noexcept
+{
+    using Lanes = ChannelLanes<N>;
+    using Value = typename Lanes::Value;
+    // Every lane's state in locals, so that it stays in registers.
+    double* buffer1[N];
+    double* buffer2[N];
+    double* buffer3[N];
+    const double* table[N];
+    Patchkit::Index size[N], mask[N], r[N], wholeA[N], wholeB[N];
+    double limitedA[N], limitedB[N], centre[N], msToSamples[N], fixedGain[N];
+    uint32_t phase[N], increment[N];
+    DelayLine swept[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        const SteadyLane& l = lanes[k];
+        buffer1[k] = l.buffer1;
+        buffer2[k] = l.buffer2;
+        buffer3[k] = l.buffer3;
+        table[k] = l.table;
+        size[k] = l.size;
+        mask[k] = l.mask;
+        r[k] = l.r;
+        wholeA[k] = l.wholeA;
+        wholeB[k] = l.wholeB;
+        limitedA[k] = l.limitedA;
+        limitedB[k] = l.limitedB;
+        centre[k] = l.sweptCentreMs;
+        msToSamples[k] = l.msToSamples;
+        fixedGain[k] = l.fixedGain;
+        phase[k] = l.phase;
+        increment[k] = l.increment;
+        swept[k] = l.swept;
+    }
+    const Value sweptCentreMs = Lanes::join(centre), toSamples = Lanes::join(msToSamples),
+                fixedGains = Lanes::join(fixedGain);
+    for (Patchkit::Index n = from; n < to; ++n) {
+        const Value in = input(n); // before output(n): the caller may process in place
+        double base[N];
+        Value m, o;
+        if constexpr (WholeFixed) {
+            Patchkit::Index atA[N], atB[N];
+            for (std::size_t k = 0; k < N; ++k) {
+                base[k] = static_cast<double>(static_cast<int64_t>(r[k] + size[k]));
+                atA[k] = (r[k] + size[k] - wholeA[k]) & mask[k];
+                atB[k] = (r[k] + size[k] - wholeB[k]) & mask[k];
+            }
+            m = Lanes::loadAt(buffer2, atA);
+            o = Lanes::loadAt(buffer1, atB);
+        } else {
+            double ms[N], os[N];
+            for (std::size_t k = 0; k < N; ++k) {
+                base[k] = static_cast<double>(static_cast<int64_t>(r[k] + size[k]));
+                ms[k] = DelayLine::interpolate(buffer2[k], mask[k], base[k] - limitedA[k]);
+                os[k] = DelayLine::interpolate(buffer1[k], mask[k], base[k] - limitedB[k]);
+            }
+            m = Lanes::join(ms);
+            o = Lanes::join(os);
+        }
+        output(n, o + m);
+        const Value sweptDelay = (sweepLanes<N>(table, phase) - Value(1.0) + sweptCentreMs) * toSamples;
+        double sweptValues[N];
+        for (std::size_t k = 0; k < N; ++k) {
+            const double delay = swept[k].limitBeforeWrite(Lanes::lane(sweptDelay, k));
+            sweptValues[k] = DelayLine::interpolate(buffer3[k], mask[k], base[k] - delay);
+            phase[k] += increment[k];
+        }
+        const Value sweptValue = Lanes::join(sweptValues);
+        const Value g = (sweptValue + m + o) * Value(-0.68);
+        Lanes::storeAt(buffer2, r, (g + m) * fixedGains);
+        Lanes::storeAt(buffer3, r, (in * Value(0.9) + sweptValue + g) * Value(0.75) * Value(1.1));
+        Lanes::storeAt(buffer1, r, (g + o) * fixedGains);
+        for (std::size_t k = 0; k < N; ++k)
+            r[k] = (r[k] + 1) & mask[k];
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        lanes[k].r = r[k];
+        lanes[k].phase = phase[k];
+    }
+}
+
+template <std::size_t N, class Input, class Output>
+void ReverbCore::runSteadyLanes(SteadyLane (&lanes)[N], Patchkit::Index from, Patchkit::Index to, Input& input,
+                                Output& output) noexcept
+{
+    if (lanes[0].wholeFixed)
+        runSteady<N, true>(lanes, from, to, input, output);
+    else
+        runSteady<N, false>(lanes, from, to, input, output);
+}
+
+template <std::size_t N, class Input, class Output>
+void ReverbCore::processLanesThrough(ReverbCore* const (&cores)[N], Patchkit::Index frames, Input&& input,
+                                     Output&& output) noexcept
+{
+    using Lanes = ChannelLanes<N>;
+    BlockPlan plans[N];
+    SteadyLane lanes[N];
+    bool together = true;
+    for (std::size_t k = 0; k < N; ++k) {
+        plans[k] = cores[k]->beginNetwork(frames);
+        together = together && plans[k].glideEnd == 0 && cores[k]->steadyLane(plans[k], lanes[k]) &&
+                   lanes[k].wholeFixed == lanes[0].wholeFixed;
+    }
+    if (together) {
+        runSteadyLanes(lanes, 0, frames, input, output);
+        for (std::size_t k = 0; k < N; ++k) {
+            cores[k]->endSteadyLane(lanes[k]);
+            cores[k]->sampleCount += frames;
+        }
+        return;
+    }
+    // A glide, or lines apart: each network on its own, in place in its scratch buffer.
+    double* scratch[N];
+    for (std::size_t k = 0; k < N; ++k)
+        scratch[k] = cores[k]->scratchBuffer.data();
+    for (Patchkit::Index n = 0; n < frames; ++n)
+        Lanes::store(scratch, n, input(n));
+    for (std::size_t k = 0; k < N; ++k)
+        cores[k]->runNetwork(plans[k], scratch[k], scratch[k]);
+    for (Patchkit::Index n = 0; n < frames; ++n)
+        output(n, Lanes::load(scratch, n));
+}
+
+} // namespace Tarvel
