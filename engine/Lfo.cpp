@@ -1,5 +1,4 @@
 #include "Lfo.h"
-#include "LfoPhase.h"
 
 #include "stages/blocks/VectorMath.h"
 
@@ -378,25 +377,6 @@ void Lfo::renderBeatLockedPhase(double* out, const double* tempo, Index n) noexc
     }
 }
 
-Lfo::Increments Lfo::steadyIncrements() const noexcept
-{
-    Increments inc;
-    inc.free = freeRateHz * invSampleRate;
-    inc.tap = tapBaseHz * tapMultiplier * invSampleRate;
-    inc.synced = heldTempo.heldValue() * (cyclesPerBeat * invSampleRate / 60.0);
-    return inc;
-}
-
-void Lfo::catchUpPhases() noexcept
-{
-    if (deferredSteps == 0)
-        return;
-    advancePhase(freePhase, deferredIncrements.free, deferredSteps);
-    advancePhase(tapPhase, deferredIncrements.tap, deferredSteps);
-    advancePhase(syncedPhase, deferredIncrements.synced, deferredSteps);
-    deferredSteps = 0;
-}
-
 Index Lfo::framesBeforeSpeedSample(Index frames) const noexcept
 {
     // As process's sampler loop: the first sampling point that falls inside the frames.
@@ -410,13 +390,10 @@ Index Lfo::framesBeforeSpeedSample(Index frames) const noexcept
 void Lfo::skip(Index frames) noexcept
 {
     beginBlockNow(frames);
-    // Steps taken later add up to the same bits as now (advancePhase), as long as
-    // they keep the increments of their own samples.
-    const Increments inc = steadyIncrements();
-    if (deferredSteps > 0 && inc != deferredIncrements)
-        catchUpPhases();
-    deferredIncrements = inc;
-    deferredSteps += frames;
+    // As process moves the phases on for a steady tempo (nothing is read).
+    freePhase.defer(freeRateHz * invSampleRate, frames);
+    tapPhase.defer(tapBaseHz * tapMultiplier * invSampleRate, frames);
+    syncedPhase.defer(heldTempo.heldValue() * (cyclesPerBeat * invSampleRate / 60.0), frames);
     heldSpeed.reset();
     samplerCounter += frames;
     heldTempo.reset();
@@ -430,7 +407,6 @@ void Lfo::skip(Index frames) noexcept
 // tremolo engaged later starts where it would have been.
 void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs, Index frames)
 {
-    catchUpPhases();
     beginBlock(frames);
     setEventTime(currentTime());
     double* out1 = outputs != nullptr && numOutputs > 0 ? outputs[0] : nullptr;
@@ -480,32 +456,33 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     const double freeIncrement = freeRateHz * invSampleRate;
     const double tapIncrement = tapBaseHz * tapMultiplier * invSampleRate;
     const double syncedScale = cyclesPerBeat * invSampleRate / 60.0;
-    // The phase the waveform follows is listed sample by sample; the others
-    // move on in one go (to the same bits).
-    // (In a local: the stores to out could otherwise alias the member.)
-    auto listPhase = [n](double& phase, double increment, double* out) {
-        double p = phase;
+    // The phase the waveform follows is listed sample by sample (in a local:
+    // the stores to out could otherwise alias it); the others are deferred.
+    auto listPhase = [n](DeferredPhase& phase, double increment, double* out) {
+        double& current = phase.current();
+        double p = current;
         for (Index i = 0; i < n; ++i)
             out[i] = stepPhase(p, increment);
-        phase = p;
+        current = p;
     };
     if (source == Source::Free)
         listPhase(freePhase, freeIncrement, l0);
     else
-        advancePhase(freePhase, freeIncrement, n);
+        freePhase.defer(freeIncrement, n);
     if (source == Source::Tap)
         listPhase(tapPhase, tapIncrement, l2);
     else
-        advancePhase(tapPhase, tapIncrement, n);
+        tapPhase.defer(tapIncrement, n);
     if (steadyTempo && source == Source::Synced)
         listPhase(syncedPhase, tempoNow * syncedScale, l3);
     else if (steadyTempo)
-        advancePhase(syncedPhase, tempoNow * syncedScale, n);
+        syncedPhase.defer(tempoNow * syncedScale, n);
     else {
-        double p = syncedPhase;
+        double& current = syncedPhase.current();
+        double p = current;
         for (Index i = 0; i < n; ++i)
             l3[i] = stepPhase(p, l5[i] * syncedScale);
-        syncedPhase = p;
+        current = p;
     }
 
     // 5. Beat-locked phase: it moves only while the transport runs.

@@ -27,6 +27,8 @@
 // Call setupObjects() and then startupObjects() once after initialize.
 #pragma once
 
+#include "LfoPhase.h"
+
 #include "stages/blocks/DisplayNumber.h"
 #include "stages/blocks/HeldValueSignal.h"
 #include "stages/blocks/RampGenerator.h"
@@ -130,20 +132,9 @@ private:
     double waveformGain1 = 0.0, waveformGain2 = 0.0; // 2 pi after start-up
     double tapTimerStart = 0.0;
 
-    struct Increments {
-        double free = 0.0, tap = 0.0, synced = 0.0;
-        bool operator!=(const Increments& o) const noexcept { return free != o.free || tap != o.tap || synced != o.synced; }
-    };
-    // Per-sample phase increments as process takes them for a steady tempo.
-    Increments steadyIncrements() const noexcept;
-    // Moves the phases on by the steps skip deferred.
-    void catchUpPhases() noexcept;
-
-    // Phase accumulators, in cycles.
-    double freePhase = 0.0, tapPhase = 0.0, syncedPhase = 0.0;
-    // Steps skipped and not yet taken, at the increments they were skipped with.
-    Patchkit::Index deferredSteps = 0;
-    Increments deferredIncrements;
+    // Phase accumulators, in cycles; a phase the waveform does not follow moves
+    // on in one go when it is next read (to the same bits).
+    DeferredPhase freePhase, tapPhase, syncedPhase;
 
     // Beat position at the next sample while the transport runs, and the
     // offset still being glided out after the host corrected it.

@@ -80,4 +80,44 @@ inline void advancePhase(double& p, double increment, Patchkit::Index n) noexcep
     }
 }
 
+// A phase that nobody reads for a while: its steps are counted, with the
+// increment they are taken at, and made in one go by advancePhase when the
+// phase is read, when the increment changes, or once maxSteps have gathered
+// (so that one catch-up stays short). Reads the same bits as stepping it.
+class DeferredPhase {
+public:
+    static constexpr Patchkit::Index maxSteps = 4096;
+
+    // n more steps of `increment`.
+    void defer(double increment, Patchkit::Index n) noexcept
+    {
+        if (steps > 0 && !sameBits(increment, stepIncrement))
+            catchUp();
+        stepIncrement = increment;
+        steps += n;
+        if (steps >= maxSteps)
+            catchUp();
+    }
+    // The phase, every step counted so far taken.
+    double& current() noexcept
+    {
+        catchUp();
+        return phase;
+    }
+    void catchUp() noexcept
+    {
+        if (steps == 0)
+            return;
+        advancePhase(phase, stepIncrement, steps);
+        steps = 0;
+    }
+
+private:
+    static bool sameBits(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+    double phase = 0.0;
+    double stepIncrement = 0.0;
+    Patchkit::Index steps = 0;
+};
+
 } // namespace Tarvel

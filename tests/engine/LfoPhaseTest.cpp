@@ -67,4 +67,34 @@ TEST(LfoPhase, AdvancingGivesTheBitsOfStepByStepAccumulation)
     }
 }
 
+// A deferred phase reads as the phase stepped sample by sample, whatever the
+// runs it is deferred in, however often its increment changes (to a value of
+// the other sign of zero too) and however long it goes unread (past the cap).
+TEST(LfoPhase, DeferredPhaseReadsTheBitsOfStepping)
+{
+    std::mt19937_64 random(31);
+    std::uniform_int_distribution<Patchkit::Index> length(0, 700);
+    std::uniform_int_distribution<int> pick(0, 9);
+    const double increments[] = {2.0833333333333333e-05, 6.12 / 44100.0, 0.0, -0.0, 0.3, 1.0 / 3.0 / 48000.0};
+    for (int trial = 0; trial < 40; ++trial) {
+        Tarvel::DeferredPhase deferred;
+        double stepped = 0.0;
+        double increment = increments[trial % 6];
+        for (int op = 0; op < 300; ++op) {
+            const int what = pick(random);
+            if (what == 0) {
+                increment = increments[static_cast<size_t>(pick(random)) % 6];
+            } else if (what == 1) {
+                ASSERT_EQ(bitsOf(deferred.current()), bitsOf(stepped)) << "trial " << trial << ", step " << op;
+            } else {
+                const Patchkit::Index n = what == 2 ? 5000 : length(random);
+                deferred.defer(increment, n);
+                for (Patchkit::Index i = 0; i < n; ++i)
+                    Tarvel::stepPhase(stepped, increment);
+            }
+        }
+        ASSERT_EQ(bitsOf(deferred.current()), bitsOf(stepped)) << "trial " << trial;
+    }
+}
+
 } // namespace

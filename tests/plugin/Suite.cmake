@@ -78,3 +78,12 @@ if(TARGET tarvel_host_scenario AND TARGET Tarvel)
         endforeach()
     endif()
 endif()
+
+# Wide instructions only inside the block functions' wide units (their own
+# symbols), in the built module: nothing the SSE2 code calls may need AVX.
+get_property(wide_lanes GLOBAL PROPERTY TARVEL_WIDE_LANES)
+if(wide_lanes AND TARGET Tarvel AND CMAKE_OBJDUMP)
+    add_test(NAME module_keeps_wide_instructions_in_the_wide_units
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/CheckWideInstructions.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:Tarvel>)
+    set_tests_properties(module_keeps_wide_instructions_in_the_wide_units PROPERTIES LABELS plugin TIMEOUT 120)
+endif()
