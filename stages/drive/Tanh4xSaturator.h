@@ -12,6 +12,10 @@
 
 namespace Tarvel {
 
+namespace Tanh4xKernels {
+struct LowPass;
+}
+
 class Tanh4xSaturator : public Patchkit::PatcherBase {
 public:
     Tanh4xSaturator();
@@ -43,9 +47,8 @@ protected:
     }
 
 private:
-    // One block; each output sample goes through finish(sample) on its way out.
-    template <typename Finish>
-    void run(const double* in, double* out, Patchkit::Index frames, Finish finish);
+    // One block, through the high-pass where one is given.
+    void run(const double* in, double* out, Patchkit::Index frames, Tanh4xKernels::LowPass* highPass);
 
     // The last three values of a sequence, newest first.
     struct History3 {

@@ -4,6 +4,9 @@
 #include "drive/Tanh4xSaturator.h"
 #include "drive/TanhSaturator.h"
 
+#include "blocks/OnePole.h"
+#include "blocks/VectorMath.h"
+
 #include "support/Render.h"
 
 #include <gtest/gtest.h>
@@ -110,35 +113,60 @@ TEST(Tanh4xSaturator, NewRateRestartsTheBlockerButKeepsTheHistory)
     EXPECT_NEAR(out[0], std::tanh(k), 1e-12);
 }
 
-TEST(Tanh4xSaturator, ThroughTheHighPassGivesTheBitsOfProcessThenTheHighPass)
+// The saturator's loops on every lane set the CPU has, and with the owner's
+// high-pass run inside them, give the bits of SSE2 run one sample at a time
+// followed by the high-pass sample by sample, whatever the block lengths (1 to
+// 19 and 64, so every tail of 2, 4 and 8 lanes comes round).
+TEST(Tanh4xSaturator, EveryLaneSetAndTheHighPassInsideGiveTheBitsOfSse2SampleBySample)
 {
-    Tanh4xSaturator plain, fused;
-    TestEngine engine;
-    installAndPrepare(plain, engine, setup44);
-    installAndPrepare(fused, engine, setup44);
-    Tarvel::OnePoleLowPass stepwise{10.0}, blockwise{10.0};
-    stepwise.prepare(44100.0);
-    blockwise.prepare(44100.0);
-    // Odd and even block lengths, a block of -0 and loud input.
-    const std::vector<Index> blockLengths = {1, 2, 7, 32, 64, 33};
-    double phase = 0;
-    for (int round = 0; round < 12; ++round) {
-        const Index n = blockLengths[static_cast<size_t>(round) % blockLengths.size()];
-        SignalVector in(n), expected(n), actual(n);
-        for (auto& x : in)
-            x = round == 3 ? -0.0 : 3.0 * std::sin(phase += 0.21);
-        const double* inputs[] = {in.data()};
-        double* outputs[] = {expected.data()};
-        plain.process(inputs, 1, outputs, 1, n);
-        for (double& y : expected) {
-            const double sum = y + 0.0;
-            y = sum - stepwise.processSample(sum);
+    using Tarvel::VectorMath::LaneSet;
+    SignalVector in(700);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = i >= 300 && i < 340 ? -0.0 : 3.0 * std::sin(0.21 * static_cast<double>(i)) + 0.4 * std::sin(2.9 * static_cast<double>(i));
+    const LaneSet before = Tarvel::VectorMath::laneSetInUse();
+    ASSERT_TRUE(Tarvel::VectorMath::useLaneSet(LaneSet::Sse2));
+    SignalVector plain(in.size()), highPassed(in.size());
+    {
+        Tanh4xSaturator reference;
+        TestEngine engine;
+        installAndPrepare(reference, engine, setup44);
+        Tarvel::OnePoleLowPass lowPass{10.0};
+        lowPass.prepare(44100.0);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const double* inputs[] = {&in[i]};
+            double* outputs[] = {&plain[i]};
+            reference.process(inputs, 1, outputs, 1, 1);
+            const double sum = plain[i] + 0.0;
+            highPassed[i] = sum - lowPass.processSample(sum);
         }
-        fused.processThroughHighPass(in.data(), actual.data(), n, blockwise);
-        ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), n * sizeof(double))) << "round " << round;
-        ASSERT_EQ(plain.processedSamples(), fused.processedSamples());
     }
-    EXPECT_EQ(stepwise.state(), blockwise.state());
+    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512}) {
+        if (!Tarvel::VectorMath::useLaneSet(set))
+            continue;
+        Tanh4xSaturator saturator, fused;
+        TestEngine engine;
+        installAndPrepare(saturator, engine, setup44);
+        installAndPrepare(fused, engine, setup44);
+        Tarvel::OnePoleLowPass lowPass{10.0};
+        lowPass.prepare(44100.0);
+        SignalVector out(in.size()), fusedOut(in.size());
+        Index length = 1;
+        for (size_t i = 0; i < in.size(); i += length, length = length == 19 ? 64 : length % 64 + 1) {
+            const Index n = std::min<Index>(length, in.size() - i);
+            const double* inputs[] = {&in[i]};
+            double* outputs[] = {&out[i]};
+            saturator.process(inputs, 1, outputs, 1, n);
+            fused.processThroughHighPass(&in[i], &fusedOut[i], n, lowPass);
+        }
+        ASSERT_EQ(saturator.processedSamples(), in.size());
+        ASSERT_EQ(fused.processedSamples(), in.size());
+        for (size_t i = 0; i < in.size(); ++i) {
+            ASSERT_EQ(0, std::memcmp(&out[i], &plain[i], sizeof(double))) << "lane set " << static_cast<int>(set) << ", sample " << i;
+            ASSERT_EQ(0, std::memcmp(&fusedOut[i], &highPassed[i], sizeof(double)))
+                << "lane set " << static_cast<int>(set) << ", high-passed sample " << i;
+        }
+    }
+    Tarvel::VectorMath::useLaneSet(before);
 }
 
 TEST(HifiCoefficients, NormalisedTableWithFivePhasesOfAboutOneFifth)
