@@ -136,8 +136,7 @@ bool patchmatic::renderTestTone(double* out, Index n) noexcept
 void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index, Index n) noexcept
 {
     silentReturnSamples = 0;
-    beginBlock(n);
-    setEventTime(currentTime());
+    beginBlockNow(n);
     const double* in1 = resolveInput(inputs, numInputs, 0, safeIn1, n);
     const double* in2 = resolveInput(inputs, numInputs, 1, safeIn2, n);
     double* out1 = outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();

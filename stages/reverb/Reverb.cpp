@@ -174,8 +174,7 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
     bool quiet = true;
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
-        r.beginBlock(n);
-        r.setEventTime(r.currentTime());
+        r.beginBlockNow(n);
         highPass[k] = r.inputHighPass.runner();
         cores[k] = r.core;
         tones[k] = r.tone;

@@ -123,8 +123,7 @@ void ReverbCore::onPrepare(bool changed)
 
 ReverbCore::BlockPlan ReverbCore::beginNetwork(Patchkit::Index frames) noexcept
 {
-    beginBlock(frames);
-    setEventTime(currentTime());
+    beginBlockNow(frames);
     linesWritten = true;
     BlockPlan plan;
     plan.frames = frames;

@@ -102,8 +102,7 @@ void AmplitudeTremolo::processLanes(AmplitudeTremolo* const (&stages)[N], const 
         AmplitudeTremolo& t = *stages[k];
         const double* m = lanes[k].modulator;
         const double* d = lanes[k].depth;
-        t.beginBlock(n);
-        t.setEventTime(t.currentTime());
+        t.beginBlockNow(n);
         for (Index i = 0; i < n; ++i)
             t.square[i] = m[i] > 0.0 ? 1.0 : 0.0;
 

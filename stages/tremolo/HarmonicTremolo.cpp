@@ -50,8 +50,7 @@ void HarmonicTremolo::processLanes(HarmonicTremolo* const (&stages)[N], const Tr
     OnePoleLowPass::Runner high[N], lowBand[N];
     for (std::size_t k = 0; k < N; ++k) {
         HarmonicTremolo& t = *stages[k];
-        t.beginBlock(n);
-        t.setEventTime(t.currentTime());
+        t.beginBlockNow(n);
         steadyLevel[k] = t.outputLevel.isConstant();
         allSteady = allSteady && steadyLevel[k];
         heldLevel[k] = steadyLevel[k] ? t.outputLevel.heldGain() : 0.0;

@@ -149,8 +149,7 @@ void TremoloContainer::processLanes(TremoloContainer* const (&stages)[N], const 
     TremoloLane amplitudeLanes[N], harmonicLanes[N];
     for (std::size_t k = 0; k < N; ++k) {
         TremoloContainer& t = *stages[k];
-        t.beginBlock(n);
-        t.setEventTime(t.currentTime());
+        t.beginBlockNow(n);
 
         // Audio plus the gated noise band at its level. A closed gate adds exact
         // zeros, so the generator rests while it stays closed (and the audio is used as it is).
