@@ -571,6 +571,14 @@ void Engine::takeInterfaceEvents()
         pi->moveQueuedEvents(now);
 }
 
+void Engine::takeInterfaceEventsOnce()
+{
+    if (interfaceEventsTaken)
+        return;
+    interfaceEventsTaken = true;
+    takeInterfaceEvents();
+}
+
 void Engine::notifyInterfaces()
 {
     for (auto* pi : registered) {
@@ -594,7 +602,7 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
         return;
     }
     scheduleMidi(midiIn);
-    takeInterfaceEvents();
+    takeInterfaceEventsOnce();
 
     const Index ins = std::min<Index>(installed->signalInParameterCount() + installed->inputChannelCount(), numInputs);
     const Index outs = std::min<Index>(installed->signalOutParameterCount() + installed->outputChannelCount(), numOutputs);
@@ -622,8 +630,6 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
         }
     }
     zeroChannels(outputs, outs, numOutputs, frames);
-
-    notifyInterfaces();
 }
 
 Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
@@ -633,7 +639,7 @@ Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float*
         return 0;
     scheduleMidi(midiIn);
     midiIn = nullptr;
-    takeInterfaceEvents();
+    takeInterfaceEventsOnce();
     Index done = 0;
     while (done < frames) {
         processEvents(dueLimit(clockSamples));
@@ -650,7 +656,6 @@ Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float*
         if (passed < n)
             break;
     }
-    notifyInterfaces();
     return done;
 }
 
@@ -690,6 +695,7 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
     }
     // A read-modify-write: the queues are read after it, and a waiter reads it after queueing.
     blocksStarted.fetch_add(1, std::memory_order_acq_rel);
+    interfaceEventsTaken = false;
     // Read first: the exchange, a locked instruction, only when a reset was asked for.
     if (audioResetPending.load(std::memory_order_acquire) && audioResetPending.exchange(false, std::memory_order_acq_rel))
         installed->clearAudioState();
@@ -700,6 +706,7 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
 
 void Engine::endProcess(bool ownRun) noexcept
 {
+    notifyInterfaces();
     if (parametersTouched)
         publishSnapshot(); // a block that changed no parameter leaves the published values as they are
     publishedTail.store(installed->tailSeconds(), std::memory_order_release);

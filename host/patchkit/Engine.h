@@ -175,7 +175,11 @@ private:
     void scheduleMidi(const MidiEventList* midiIn);
     // What the parameter interfaces queued, into the schedule at the clock's time.
     void takeInterfaceEvents();
-    // After a run of samples: the interfaces pass on the changes it made.
+    // takeInterfaceEvents for the first piece of a host block only: what the host sends
+    // with a block is queued before it, and what other threads queue meanwhile has no
+    // sample of its own, so the next block takes it.
+    void takeInterfaceEventsOnce();
+    // After a block: the interfaces pass on the changes it made.
     void notifyInterfaces();
     // 32-bit audio from frame `start` on, as long as the patcher passes its inputs through
     // (PatcherInterface::passThrough), events delivered at their samples; the frames taken.
@@ -217,6 +221,7 @@ private:
     std::unique_ptr<std::atomic<ParameterValue>[]> snapshotValues;
     std::atomic<Index> snapshotCount{0};
     std::atomic<uint64_t> snapshotSequence{0};
+    bool interfaceEventsTaken = false; // audio thread: by this host block
     std::atomic<uint64_t> blocksStarted{0};
     std::atomic<uint64_t> blocksDone{0};
 

@@ -22,7 +22,12 @@ void SignalBuffer::resize(Index newLength)
 void PatcherBase::setEventTime(MillisecondTime t) noexcept
 {
     eventTime = t;
-    auto offset = static_cast<Int>(roundToNearest((t - currentTime()) * sr * 0.001));
+    const MillisecondTime now = currentTime();
+    if (t == now) {
+        sampleOffset = 0; // the block's start, where every process begins: what the rounding gives
+        return;
+    }
+    auto offset = static_cast<Int>(roundToNearest((t - now) * sr * 0.001));
     if (offset >= blockFrames)
         offset = blockFrames - 1;
     if (offset < 0)
