@@ -110,7 +110,8 @@ void ParameterInterfaceAsyncImpl::enqueueForEngine(const EventVariant& event)
 
 void ParameterInterfaceAsyncImpl::takeFoldedChanges(MillisecondTime now)
 {
-    if (!anyFolded.exchange(false, std::memory_order_acq_rel))
+    // Read first: the exchange, a locked instruction, only when something was folded.
+    if (!anyFolded.load(std::memory_order_acquire) || !anyFolded.exchange(false, std::memory_order_acq_rel))
         return;
     for (Index i = 0; i < kCapacity; ++i) {
         const uint32_t writes = foldedWrites[i].exchange(0, std::memory_order_acq_rel);
