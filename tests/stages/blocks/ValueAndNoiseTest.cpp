@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <vector>
 
 using namespace Tarvel;
@@ -73,6 +76,70 @@ TEST(BandLimitedNoise, IsTheBandBetweenTheFiltersAndRepeatsForTheSameSeed)
     EXPECT_NEAR(mean, 0.0, 1e-3);                    // no DC: a band, not a low-pass
     EXPECT_GT(std::sqrt(power / x.size()), 0.01);    // but clearly audible energy
     EXPECT_LT(std::sqrt(power / x.size()), 0.5);
+}
+
+// Two paired sources give the bits each gives alone, whatever the calls: the
+// two running in turn with one length (the second takes the block the first
+// made for it), in either order, with different lengths, one of them resting,
+// blocks longer than the ones made ahead, resets, prepares at another rate and
+// new seeds in between, through every way of adding the band.
+TEST(BandLimitedNoise, PairedSourcesGiveTheBitsOfEachAlone)
+{
+    BandLimitedNoise alone[2], paired[2];
+    paired[0].pairWith(paired[1]);
+    for (int k = 0; k < 2; ++k) {
+        alone[k].seed(3.0 + 4.0 * k);
+        paired[k].seed(3.0 + 4.0 * k);
+        alone[k].prepare(48000.0);
+        paired[k].prepare(48000.0);
+    }
+    const Patchkit::Index lengths[] = {1, 2, 7, 31, 32, 32, 32, 33, 64, 65, 100};
+    std::mt19937 script(17);
+    std::vector<double> expected(100), actual(100), gate(100), gain(100), scratch(100);
+    for (Patchkit::Index i = 0; i < 100; ++i) {
+        gate[i] = 0.01 * static_cast<double>(i);
+        gain[i] = 1.0 - 0.005 * static_cast<double>(i);
+    }
+    auto runBoth = [&](int k, Patchkit::Index n, int how) {
+        for (Patchkit::Index i = 0; i < n; ++i)
+            expected[i] = actual[i] = 0.25 * std::sin(0.1 * static_cast<double>(i));
+        auto add = [&](BandLimitedNoise& source, double* out) {
+            if (how == 0)
+                source.process(out, n);
+            else if (how == 1)
+                source.addHeld(out, 1.0, 3e-4, n);
+            else if (how == 2)
+                source.addHeld(out, 0.5, 0.02, n);
+            else
+                source.addGated(out, gate.data(), gain.data(), scratch.data(), n);
+        };
+        add(alone[k], expected.data());
+        add(paired[k], actual.data());
+        return std::memcmp(expected.data(), actual.data(), n * sizeof(double)) == 0;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const int action = static_cast<int>(script() % 20);
+        const int k = static_cast<int>(script() % 2);
+        const Patchkit::Index n = lengths[script() % std::size(lengths)];
+        const int how = static_cast<int>(script() % 4);
+        if (action < 12) { // in turn, one length
+            ASSERT_TRUE(runBoth(k, n, how)) << "step " << step;
+            ASSERT_TRUE(runBoth(1 - k, n, static_cast<int>(script() % 4))) << "step " << step;
+        } else if (action < 17) { // one of them
+            ASSERT_TRUE(runBoth(k, n, how)) << "step " << step;
+        } else if (action == 17) {
+            alone[k].reset();
+            paired[k].reset();
+        } else if (action == 18) {
+            const double rate = script() % 2 == 0 ? 44100.0 : 48000.0;
+            alone[k].prepare(rate);
+            paired[k].prepare(rate);
+        } else {
+            const double seed = static_cast<double>(script() % 1000) * 0.5;
+            alone[k].seed(seed);
+            paired[k].seed(seed);
+        }
+    }
 }
 
 TEST(SignalNumberBox, MonitorsOrRampsAndReportsChangedMeansAtMostOncePerInterval)
