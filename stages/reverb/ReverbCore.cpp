@@ -177,7 +177,7 @@ bool ReverbCore::steadyLane(const BlockPlan& plan, SteadyLane& lane) const noexc
     lane.wholeFixed = std::floor(lane.limitedA) == lane.limitedA && std::floor(lane.limitedB) == lane.limitedB;
     lane.wholeA = static_cast<Patchkit::Index>(lane.limitedA);
     lane.wholeB = static_cast<Patchkit::Index>(lane.limitedB);
-    lane.swept = line3;
+    lane.swept = &line3;
     lane.sweptCentreMs = plan.sweptCentreMs;
     lane.msToSamples = plan.msToSamples;
     lane.fixedGain = 0.9 * feedbackGain() * 1.1;

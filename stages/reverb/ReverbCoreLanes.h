@@ -52,18 +52,18 @@ struct ReverbCore::BlockPlan {
 // One network's state for the steady loop: the three lines of one size on one
 // shared index, each written before, the sine table there, h held. Copied out
 // of the core so that it stays in registers through the loop.
-struct ReverbCore::SteadyLane {
-    double* buffer1 = nullptr;
-    double* buffer2 = nullptr;
-    double* buffer3 = nullptr;
-    Patchkit::Index size = 0, mask = 0, r = 0;
-    double limitedA = 0, limitedB = 0;
-    Patchkit::Index wholeA = 0, wholeB = 0;
-    bool wholeFixed = false; // the fixed delays are whole samples (48 kHz, say)
-    DelayLine swept;         // line 3, for the limit of its swept delay
-    double sweptCentreMs = 0, msToSamples = 0, fixedGain = 0;
-    const double* table = nullptr;
-    uint32_t phase = 0, increment = 0;
+struct ReverbCore::SteadyLane { // filled by steadyLane(), so no initial values (nothing to clear per block)
+    double* buffer1;
+    double* buffer2;
+    double* buffer3;
+    Patchkit::Index size, mask, r;
+    double limitedA, limitedB;
+    Patchkit::Index wholeA, wholeB;
+    bool wholeFixed;        // the fixed delays are whole samples (48 kHz, say)
+    const DelayLine* swept; // line 3, for the limit of its swept delay
+    double sweptCentreMs, msToSamples, fixedGain;
+    const double* table;
+    uint32_t phase, increment;
 };
 
 // Samples from..to-1 of N networks side by side in the lanes of one loop,
@@ -82,7 +82,7 @@ void ReverbCore::runSteady(SteadyLane (&lanes)[N], Patchkit::Index from, Patchki
     Patchkit::Index size[N], mask[N], r[N], wholeA[N], wholeB[N];
     double limitedA[N], limitedB[N], centre[N], msToSamples[N], fixedGain[N];
     uint32_t phase[N], increment[N];
-    DelayLine swept[N];
+    const DelayLine* swept[N];
     for (std::size_t k = 0; k < N; ++k) {
         const SteadyLane& l = lanes[k];
         buffer1[k] = l.buffer1;
@@ -132,7 +132,7 @@ void ReverbCore::runSteady(SteadyLane (&lanes)[N], Patchkit::Index from, Patchki
         const Value sweptDelay = (sweepLanes<N>(table, phase) - Value(1.0) + sweptCentreMs) * toSamples;
         double sweptValues[N];
         for (std::size_t k = 0; k < N; ++k) {
-            const double delay = swept[k].limitBeforeWrite(Lanes::lane(sweptDelay, k));
+            const double delay = swept[k]->limitBeforeWrite(Lanes::lane(sweptDelay, k));
             sweptValues[k] = DelayLine::interpolate(buffer3[k], mask[k], base[k] - delay);
             phase[k] += increment[k];
         }
