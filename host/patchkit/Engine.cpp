@@ -126,6 +126,8 @@ void Engine::pruneReleasedInterfaces()
         std::lock_guard<std::mutex> lock(keepAliveMutex);
         const uint32_t seen = interfacesSeen.load(std::memory_order_acquire);
         auto stillReached = [seen](const KeptInterface& k) { return k.removedAt == 0 || k.removedAt > seen; };
+        if (std::all_of(keepAlive.begin(), keepAlive.end(), stillReached))
+            return; // the usual tick: nothing to free, and no partition buffer to make
         auto gone = std::stable_partition(keepAlive.begin(), keepAlive.end(), stillReached);
         released.assign(std::make_move_iterator(gone), std::make_move_iterator(keepAlive.end()));
         keepAlive.erase(gone, keepAlive.end());
