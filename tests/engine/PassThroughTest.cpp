@@ -4,20 +4,12 @@
 // as if it had processed every sample: engaging a tremolo later sounds the same.
 #include "PatcherTestSupport.h"
 
-#include "host/patchkit/Events.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace PatcherTests {
 namespace {
-
-struct TimedValue {
-    size_t sample;
-    Index index;
-    double value;
-};
 
 struct FloatStereo {
     std::vector<float> left, right;
@@ -40,12 +32,7 @@ FloatStereo renderSession(bool passThrough, const FloatStereo& in, const std::ve
     size_t next = 0;
     for (size_t start = 0, k = 0; start < in.left.size(); ++k) {
         const size_t n = std::min(pattern[k % pattern.size()], in.left.size() - start);
-        const MillisecondTime blockTime = h.engine.currentTime();
-        for (; next < changes.size() && changes[next].sample < start + n; ++next) {
-            const double offset = static_cast<double>(changes[next].sample - start);
-            h.engine.postEvent(ParameterEvent{changes[next].index, blockTime + offset * 1000.0 / PatcherHarness::sampleRate,
-                                              changes[next].value, nullptr, nullptr});
-        }
+        postChangesDue(h.engine, changes, next, start, n);
         if (h.patcher().mayPassThrough())
             ++passedBlocks;
         float* channels[] = {out.left.data() + start, out.right.data() + start};

@@ -7,6 +7,7 @@
 #include "patchmatic.h"
 
 #include "host/patchkit/Engine.h"
+#include "host/patchkit/Events.h"
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,25 @@ private:
     patchmatic* top = nullptr;
     Index block;
 };
+
+// A parameter change a host sends for one sample of its stream.
+struct TimedValue {
+    size_t sample;
+    Index index;
+    double value;
+};
+
+// Posts the changes from `next` on that fall before start + n to arrive at their own samples
+// of the block that starts at sample `start` (call before processing it); moves `next` past them.
+inline void postChangesDue(Engine& engine, const std::vector<TimedValue>& changes, size_t& next, size_t start, size_t n)
+{
+    const MillisecondTime blockTime = engine.currentTime();
+    for (; next < changes.size() && changes[next].sample < start + n; ++next) {
+        const double offset = static_cast<double>(changes[next].sample - start);
+        engine.postEvent(ParameterEvent{changes[next].index, blockTime + offset * 1000.0 / PatcherHarness::sampleRate,
+                                        changes[next].value, nullptr, nullptr});
+    }
+}
 
 inline SignalVector slice(const SignalVector& s, size_t from, size_t count)
 {

@@ -3,19 +3,11 @@
 // through every change that makes one of them run alone, glide or fade.
 #include "PatcherTestSupport.h"
 
-#include "host/patchkit/Events.h"
-
 #include <cmath>
 #include <tuple>
 
 namespace PatcherTests {
 namespace {
-
-struct TimedValue {
-    size_t sample;
-    Index index;
-    double value;
-};
 
 // Renders in a varying block pattern, each change posted to arrive at its own sample inside its block.
 Stereo renderSession(bool paired, const Stereo& in, const std::vector<TimedValue>& changes)
@@ -35,12 +27,7 @@ Stereo renderSession(bool paired, const Stereo& in, const std::vector<TimedValue
     size_t next = 0;
     for (size_t start = 0, k = 0; start < total; ++k) {
         const size_t n = std::min(pattern[k % pattern.size()], total - start);
-        const MillisecondTime blockTime = h.engine.currentTime();
-        for (; next < changes.size() && changes[next].sample < start + n; ++next) {
-            const double offset = static_cast<double>(changes[next].sample - start);
-            h.engine.postEvent(ParameterEvent{changes[next].index, blockTime + offset * 1000.0 / PatcherHarness::sampleRate,
-                                              changes[next].value, nullptr, nullptr});
-        }
+        postChangesDue(h.engine, changes, next, start, n);
         const double* ins[] = {in.left.data() + start, in.right.data() + start};
         double* outs[] = {out.left.data() + start, out.right.data() + start};
         h.engine.process(ins, 2, outs, 2, static_cast<Index>(n));
