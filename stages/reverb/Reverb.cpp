@@ -158,8 +158,10 @@ void Reverb::processPair(Reverb& first, Reverb& second, const double* firstIn, c
 // N containers (the twin channels) through one pass: the filters and the delay
 // network run side by side, each lane's arithmetic that of a reverb on its
 // own; the noise floor, the level glide and the bookkeeping stay per reverb.
-// Without noise (every gate closed) the input high-pass, the network and the
-// tone stage run in one loop, so that the filters' recurrences overlap the network.
+// Without noise (every gate closed), or with every gate open and every level
+// held (Original), the input high-pass (plus the noise band at its gain), the
+// network and the tone stage run in one loop, so that the filters' recurrences
+// overlap the network.
 template <std::size_t N>
 void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[N], double* const (&out)[N],
                           Index n) noexcept
@@ -171,7 +173,7 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
     ReverbTone* tones[N];
     double* highPassed[N]; // b2: the input above 340 Hz (plus noise), the core's input
     double* wet[N];        // b3: the tone stage's output
-    bool quiet = true;
+    bool quiet = true, steadyFloor = true;
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
         r.beginBlockNow(n);
@@ -181,6 +183,7 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
         highPassed[k] = r.b2.data();
         wet[k] = r.b3.data();
         quiet = quiet && r.noiseGate.isSteady() && r.noiseGate.value() == 0.0;
+        steadyFloor = steadyFloor && r.noiseGate.isSteady() && r.noiseGate.value() == 1.0 && r.noiseLevel.isConstant();
     }
     auto filter = joinRunners(highPass);
     auto highPassAt = [&](Index i) {
@@ -190,13 +193,25 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
         return above;
     };
     auto readHighPassed = [&](Index i) { return Lanes::load(highPassed, i); };
+    // The open floor at its held level, in the loop: above + band x gain, as
+    // the floor adds it to b2 (an open gate multiplies by exactly 1).
+    const double* band[N] = {};
+    double gain[N] = {};
+    Value gains{};
+    auto withNoiseAt = [&](Index i) {
+        const Value in = Lanes::load(x, i);
+        const Value sum = (in - filter(in)) + Lanes::load(band, i) * gains;
+        Lanes::store(highPassed, i, sum);
+        return sum;
+    };
+    const bool highPassInLoop = quiet || steadyFloor;
 
-    if (!quiet)
+    if (!highPassInLoop)
         for (Index i = 0; i < n; ++i)
             highPassAt(i);
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
-        if (!quiet)
+        if (!highPassInLoop)
             r.inputHighPass.keep(laneRunner<N>(filter, k));
         // Noise band times its gate and level, added to b2. A closed gate adds
         // exact zeros, so the generator rests while it stays closed.
@@ -206,19 +221,26 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
         r.noiseGate.perform(gateHeld ? nullptr : r.b1.data(), n, r.sampleCount);
         if (gateClosed) {
             r.noiseLevel.reset();
+        } else if (steadyFloor) {
+            r.noise.process(r.b1, n);
+            band[k] = r.b1.data();
+            gain[k] = r.noiseLevel.heldGain();
         } else {
             r.noise.addFloor(r.b2, gateHeld, heldGate, r.b1, r.noiseLevel, r.b0, r.b3, n);
         }
     }
+    gains = Lanes::join(gain);
 
     ReverbTone::Stepper<N> tone(tones, n);
     auto toneAt = [&](Index i, Value v) { Lanes::store(wet, i, tone(v, i)); };
     if (quiet)
         ReverbCore::processLanesThrough(cores, n, highPassAt, toneAt);
+    else if (steadyFloor)
+        ReverbCore::processLanesThrough(cores, n, withNoiseAt, toneAt);
     else
         ReverbCore::processLanesThrough(cores, n, readHighPassed, toneAt);
     tone.finish();
-    if (quiet)
+    if (highPassInLoop)
         for (std::size_t k = 0; k < N; ++k)
             reverbs[k]->inputHighPass.keep(laneRunner<N>(filter, k));
 

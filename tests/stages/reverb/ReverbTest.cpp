@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace TarvelTest;
 using Tarvel::Reverb;
@@ -121,6 +122,37 @@ TEST(Reverb, NoiseOnlyInOriginalAtMinus45DecibelsRampedOverTenMilliseconds)
     for (size_t n = 0; n < length; ++n)
         expected[n] *= (n < 480 ? static_cast<double>(n) / 480.0 : 1.0) * level;
     EXPECT_SIGNALS_NEAR(expected, coreInput, 1e-15, "reverb_noise");
+}
+
+// With the gate open and the level held (Original once the ramp is done), the
+// core receives the input above 340 Hz plus the band at -45 dB, to the bit of
+// the high-pass run sample by sample and the band added after it.
+TEST(Reverb, OpenNoiseFloorReachesTheCoreAsTheHighPassedInputPlusTheBandToTheBit)
+{
+    ReverbFixture f;
+    f.reverb.seedNoise(0.25);
+    f.reverb.setHardwareMode(f.engine.now, 1.0);
+    const SignalVector in = whiteNoise(4800, 9, 0.5);
+    SignalVector coreInput;
+    for (size_t start = 0; start < in.size(); start += block) {
+        f.run(SignalVector(in.begin() + static_cast<long>(start), in.begin() + static_cast<long>(start + block)));
+        coreInput.insert(coreInput.end(), f.reverb.lastCoreInput(), f.reverb.lastCoreInput() + block);
+    }
+    Tarvel::OnePoleHighPass highPass{340.0};
+    highPass.prepare(rate);
+    Tarvel::BandLimitedNoise noise;
+    noise.seed(0.25);
+    noise.prepare(rate);
+    SignalVector band(in.size());
+    noise.process(band.data(), band.size());
+    const double gain = std::pow(10.0, -45.0 * 0.05);
+    for (size_t n = 0; n < in.size(); ++n) {
+        const double above = highPass.processSample(in[n]);
+        if (n < 1024) // the gate's 10 ms ramp
+            continue;
+        const double expected = above + band[n] * gain;
+        ASSERT_EQ(0, std::memcmp(&expected, &coreInput[n], sizeof(double))) << "sample " << n << ": " << coreInput[n] << " vs " << expected;
+    }
 }
 
 TEST(Reverb, MutedContainerHoldsItsState)
