@@ -1,7 +1,8 @@
 // The whole top-level patcher through the engine at 48 kHz stereo: the
 // declared defaults (Original: drive, tremolo and reverb in parallel),
 // Extended stereo with both effects on each route, everything disengaged,
-// Extended mono (the default preset's paths),
+// Extended mono (the default preset's paths), Extended stereo with the twin
+// stages one after the other (BM_PatcherTwinsApart: what side by side saves),
 // and a long silent tail after loud input (denormals must not slow it down).
 // Reports ns per stereo frame and the real-time factor.
 #include "patchmatic.h"
@@ -38,6 +39,8 @@ public:
     }
 
     void set(Index index, double value) { top->setParameter(index, value, engine.currentTime()); }
+    // false: the left and right stages one after the other, as without side-by-side lanes.
+    void pairTwinStages(bool paired) { top->setTwinStagesPaired(paired); }
 
     void configure(Config c)
     {
@@ -84,21 +87,30 @@ void report(benchmark::State& state, Index block)
     state.counters["realtime_x"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
 }
 
-void BM_Patcher(benchmark::State& state)
+// Arguments: configuration, block size. pairedTwins false: the left and right stages one after the other.
+void runPatcher(benchmark::State& state, bool pairedTwins)
 {
     const auto block = static_cast<Index>(state.range(1));
     BenchPatcher p(block);
     p.configure(static_cast<Config>(state.range(0)));
+    p.pairTwinStages(pairedTwins);
     for (int i = 0; i < 50; ++i)
         p.run();
     for (auto _ : state)
         p.run();
     report(state, block);
 }
+
+void BM_Patcher(benchmark::State& state) { runPatcher(state, true); }
 BENCHMARK(BM_Patcher)
     ->ArgNames({"config", "block"})
     ->ArgsProduct({{Original, StereoParallel, StereoTremoloReverb, StereoReverbTremolo, Disengaged, ExtendedMono},
                    {32, 128, 512, 2048}});
+
+void BM_PatcherTwinsApart(benchmark::State& state) { runPatcher(state, false); }
+BENCHMARK(BM_PatcherTwinsApart)
+    ->ArgNames({"config", "block"})
+    ->ArgsProduct({{StereoParallel, StereoTremoloReverb, StereoReverbTremolo}, {512}});
 
 // Silence after 10 s of loud input, reverb at full Dwell with tails on: the
 // tails decay through the denormal range while this runs.
