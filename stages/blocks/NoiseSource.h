@@ -21,6 +21,8 @@
 
 #include <xsimd.hpp>
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 namespace Tarvel {
@@ -45,10 +47,10 @@ public:
     }
 
     // Upper 53 bits scaled by 2^-52, less 1 (converted as a signed number: the same value, fewer steps).
-    double nextBipolar() noexcept
-    {
-        return static_cast<double>(static_cast<int64_t>(next() >> 11)) * 2.220446049250313e-16 - 1.0;
-    }
+    double nextBipolar() noexcept { return nextUpperBits() * bipolarScale - 1.0; }
+    // The upper 53 bits as a double, for callers that scale several at once.
+    double nextUpperBits() noexcept { return static_cast<double>(static_cast<int64_t>(next() >> 11)); }
+    static constexpr double bipolarScale = 2.220446049250313e-16; // 2^-52
 
 private:
     Patchkit::RandomState state;
@@ -200,16 +202,17 @@ private:
         }
         Xoshiro256Plus g = generator, h = other.generator;
         double* theirBand = other.ahead;
+        const Lanes scale(Xoshiro256Plus::bipolarScale), one(1.0);
         for (Index i = 0; i < n; ++i) {
-            const Lanes white = xsimd::zip_lo(Lanes(g.nextBipolar()), Lanes(h.nextBipolar()));
+            const Lanes bits(_mm_unpacklo_pd(_mm_set_sd(g.nextUpperBits()), _mm_set_sd(h.nextUpperBits())));
+            const Lanes white = bits * scale - one;
             y[0] = weight[0] * white + keep[0] * y[0];
             y[1] = weight[1] * y[0] + keep[1] * y[1];
             y[2] = weight[2] * y[1] + keep[2] * y[2];
             y[3] = weight[3] * y[2] + keep[3] * y[3];
-            alignas(16) double band[2];
-            (y[2] - y[3]).store_aligned(band);
-            theirBand[i] = band[1];
-            use(i, band[0]);
+            const __m128d band = y[2] - y[3];
+            _mm_storeh_pd(theirBand + i, band);
+            use(i, _mm_cvtsd_f64(band));
         }
         generator = g;
         other.generator = h;
