@@ -133,24 +133,33 @@ inline void cosOutsideTheLanes(const Lanes<Arch>& x, double* y) noexcept
             y[k] = std::cos(in[k]);
 }
 
-// y[i] = f(x[i]) through a lane function, two batches at a time (their
-// independent chains fill each other's waits), then patch(x lanes, y) for what
-// the lanes do not cover; the tail in a zero-padded batch.
-template <class Arch, typename LaneFunction, typename Patch>
+// cos batches worked on side by side, so that their independent polynomial
+// chains fill each other's waits: two of SSE2's and AVX2's, four of AVX-512's
+// (32 registers; a 32-sample piece is then one group). tanh keeps two: its
+// division's throughput bounds it, and four measured no faster.
+template <class Arch>
+constexpr Patchkit::Index cosBatchesInFlight = Lanes<Arch>::size >= 8 ? 4 : 2;
+constexpr Patchkit::Index tanhBatchesInFlight = 2;
+
+// y[i] = f(x[i]) through a lane function, `group` batches at a time, then
+// patch(x lanes, y) for what the lanes do not cover; the tail in a zero-padded
+// batch.
+template <class Arch, Patchkit::Index group, typename LaneFunction, typename Patch>
 inline void forEachBatch(const double* x, double* y, Patchkit::Index n, LaneFunction lanes, Patch patch) noexcept
 {
     using L = Lanes<Arch>;
     constexpr Patchkit::Index width = L::size;
     Patchkit::Index i = 0;
-    for (; i + 2 * width <= n; i += 2 * width) {
-        const L v = L::load_unaligned(x + i);
-        const L w = L::load_unaligned(x + i + width);
-        const L fv = lanes(v);
-        const L fw = lanes(w);
-        fv.store_unaligned(y + i);
-        fw.store_unaligned(y + i + width);
-        patch(v, y + i);
-        patch(w, y + i + width);
+    for (; i + group * width <= n; i += group * width) {
+        L v[group], f[group];
+        for (Patchkit::Index b = 0; b < group; ++b)
+            v[b] = L::load_unaligned(x + i + b * width);
+        for (Patchkit::Index b = 0; b < group; ++b)
+            f[b] = lanes(v[b]);
+        for (Patchkit::Index b = 0; b < group; ++b)
+            f[b].store_unaligned(y + i + b * width);
+        for (Patchkit::Index b = 0; b < group; ++b)
+            patch(v[b], y + i + b * width);
     }
     for (; i + width <= n; i += width) {
         const L v = L::load_unaligned(x + i);
@@ -172,7 +181,7 @@ inline void forEachBatch(const double* x, double* y, Patchkit::Index n, LaneFunc
 template <class Arch>
 void cosBlock(const double* x, double* y, Patchkit::Index n) noexcept
 {
-    forEachBatch<Arch>(
+    forEachBatch<Arch, cosBatchesInFlight<Arch>>(
         x, y, n, [](const Lanes<Arch>& v) { return cosLanes<Arch>(v); },
         [](const Lanes<Arch>& v, double* out) { cosOutsideTheLanes<Arch>(v, out); });
 }
@@ -180,7 +189,7 @@ void cosBlock(const double* x, double* y, Patchkit::Index n) noexcept
 template <class Arch>
 void tanhBlock(const double* x, double* y, Patchkit::Index n) noexcept
 {
-    forEachBatch<Arch>(
+    forEachBatch<Arch, tanhBatchesInFlight>(
         x, y, n, [](const Lanes<Arch>& v) { return tanhLanes<Arch>(v); }, [](const Lanes<Arch>&, double*) {});
 }
 
@@ -213,16 +222,23 @@ void cosOfCycleFraction(const double* phase, const double* offset, double shift,
         const L f = fractionalPartLanes<Arch>(L::load_unaligned(p) + shiftLanes);
         return gainLanes * (o != nullptr ? f + L::load_unaligned(o) : f);
     };
+    constexpr Patchkit::Index group = cosBatchesInFlight<Arch>;
     Patchkit::Index i = 0;
-    for (; i + 2 * width <= n; i += 2 * width) {
+    for (; i + group * width <= n; i += group * width) {
+        L v[group], c[group];
+        for (Patchkit::Index b = 0; b < group; ++b)
+            v[b] = argument(phase + i + b * width, offset != nullptr ? offset + i + b * width : nullptr);
+        for (Patchkit::Index b = 0; b < group; ++b)
+            c[b] = cosLanes<Arch>(v[b]);
+        for (Patchkit::Index b = 0; b < group; ++b)
+            c[b].store_unaligned(y + i + b * width);
+        for (Patchkit::Index b = 0; b < group; ++b)
+            cosOutsideTheLanes<Arch>(v[b], y + i + b * width);
+    }
+    for (; i + width <= n; i += width) {
         const L v = argument(phase + i, offset != nullptr ? offset + i : nullptr);
-        const L w = argument(phase + i + width, offset != nullptr ? offset + i + width : nullptr);
-        const L cv = cosLanes<Arch>(v);
-        const L cw = cosLanes<Arch>(w);
-        cv.store_unaligned(y + i);
-        cw.store_unaligned(y + i + width);
+        cosLanes<Arch>(v).store_unaligned(y + i);
         cosOutsideTheLanes<Arch>(v, y + i);
-        cosOutsideTheLanes<Arch>(w, y + i + width);
     }
     for (; i < n; i += width) {
         double p[width] = {}, o[width] = {}, out[width];

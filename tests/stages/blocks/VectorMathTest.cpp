@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <limits>
 #include <random>
@@ -153,6 +154,11 @@ TEST(VectorMath, EveryBlockFunctionStaysWithinItsBoundOverTheWholeRange)
     }
 }
 
+// Block lengths the bit-identity tests cut their inputs into, in turn: every
+// tail of 2, 4 and 8 lanes, and groups of 2 and 4 batches with and without one.
+constexpr Patchkit::Index pieceLengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                            32, 37, 64, 71, 96, 128, 133};
+
 bool sameBits(double a, double b)
 {
     uint64_t x = 0, y = 0;
@@ -163,7 +169,8 @@ bool sameBits(double a, double b)
 
 // Every instruction set the CPU runs gives the bits of SSE2 over the whole
 // range, whatever the block lengths (cut into blocks of 1 to 19 samples, so
-// every tail and offset of 2, 4 and 8 lanes comes round) and in place too. A
+// every tail and offset of 2, 4 and 8 lanes comes round, and longer ones that
+// fill groups of batches) and in place too. A
 // set the CPU lacks is left out; SSE2 always runs.
 TEST(VectorMath, EveryLaneSetGivesTheBitsOfSse2WhateverTheBlockLengths)
 {
@@ -191,8 +198,9 @@ TEST(VectorMath, EveryLaneSetGivesTheBitsOfSse2WhateverTheBlockLengths)
                     continue;
                 ASSERT_EQ(Tarvel::VectorMath::laneSetInUse(), s.set);
                 std::vector<double> out(n), inPlace = c.inputs;
-                Patchkit::Index length = 1;
-                for (Patchkit::Index i = 0; i < n; i += length, length = length % 19 + 1) {
+                std::size_t cut = 0;
+                for (Patchkit::Index i = 0, length = 0; i < n; i += length) {
+                    length = pieceLengths[cut++ % std::size(pieceLengths)];
                     const Patchkit::Index piece = std::min(length, n - i);
                     f.block(c.inputs.data() + i, out.data() + i, piece);
                     f.block(inPlace.data() + i, inPlace.data() + i, piece);
@@ -247,10 +255,12 @@ TEST(VectorMath, CycleFractionCosineGivesTheBitsOfTheSampleBySampleArgument)
                 if (!Tarvel::VectorMath::useLaneSet(set))
                     continue;
                 std::vector<double> out(n);
-                Patchkit::Index length = 1;
-                for (Patchkit::Index i = 0; i < n; i += length, length = length % 19 + 1)
+                std::size_t cut = 0;
+                for (Patchkit::Index i = 0, length = 0; i < n; i += length) {
+                    length = pieceLengths[cut++ % std::size(pieceLengths)];
                     Tarvel::VectorMath::cosOfCycleFraction(phase.data() + i, withOffset ? offset.data() + i : nullptr,
                                                            0.75, gain, out.data() + i, std::min(length, n - i));
+                }
                 for (Patchkit::Index i = 0; i < n; ++i) {
                     ASSERT_TRUE(sameBits(out[i], expected[i]))
                         << "lane set " << static_cast<int>(set) << ", gain " << gain << ", offset " << withOffset
