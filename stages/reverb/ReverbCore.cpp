@@ -60,9 +60,10 @@ void ReverbCore::setDecay(double amount) noexcept
 {
     decay = amount;
     feedbackTarget = dwellToFeedback.map(amount);
+    tailAtDecay = tailSecondsAt(amount);
 }
 
-double ReverbCore::tailSeconds() const noexcept
+double ReverbCore::tailSecondsAt(double amount) noexcept
 {
     // Measured on this network in steps of 5 % of the decay amount: full-scale
     // noise, then silence, until both outputs stay below -90 dBFS (the bright
@@ -71,7 +72,7 @@ double ReverbCore::tailSeconds() const noexcept
     static constexpr double measured[] = {1.36, 2.32, 2.62, 2.96, 3.19, 3.49, 3.81, 3.99, 4.37, 4.77, 5.00,
                                           5.27, 5.68, 6.18, 6.45, 6.94, 7.52, 8.09, 8.94, 10.04, 11.60};
     constexpr int steps = static_cast<int>(std::size(measured)) - 1;
-    const double at = std::clamp(decay, 0.0, 1.0) * steps;
+    const double at = std::clamp(amount, 0.0, 1.0) * steps;
     const int below = std::min(static_cast<int>(at), steps - 1);
     const double seconds = measured[below] + (measured[below + 1] - measured[below]) * (at - below);
     return 1.1 * seconds;

@@ -57,8 +57,10 @@ public:
     void setDecay(double amount) noexcept;
     double decayAmount() const noexcept { return decay; }
     // Seconds for the tail of full-scale input to fall below -90 dBFS at the
-    // current decay amount, with the reverb level and the volume at full.
-    double tailSeconds() const noexcept;
+    // current decay amount, with the reverb level and the volume at full
+    // (worked out when the amount changes: hosts ask after every block).
+    double tailSeconds() const noexcept { return tailAtDecay; }
+    static double tailSecondsAt(double amount) noexcept;
     // Feedback gain h of the two fixed lines for the current decay amount.
     double feedbackGain() const noexcept { return feedbackTarget; }
 
@@ -123,6 +125,7 @@ private:
     RangeMapper dwellToFeedback{0.0, 1.0, 0.4, 0.97, 0.3};
     double decay = 0;            // audio thread only: plain double
     double feedbackTarget = dwellToFeedback.map(0.0); // h for `decay`, mapped once per change
+    double tailAtDecay = tailSecondsAt(0.0);          // tailSeconds for `decay`
     double feedbackNow = 0;      // h in force, gliding towards feedbackGain()
     bool feedbackPrimed = false; // false until the first block takes h as it is
     double delayOffsetMs = 0;
