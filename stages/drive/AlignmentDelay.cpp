@@ -17,6 +17,7 @@ void AlignmentDelay::prepare(double sampleRate, Patchkit::DataRef& storage)
     storage.buffer().setSampleRate(sampleRate);
     storage.markFilled();
     line.attach(storage.buffer().data(), storage.buffer().frames(), maxDelay);
+    settled = {};
     if (fresh)
         written = false; // new storage comes zero-filled
     clearLine();
@@ -27,6 +28,7 @@ void AlignmentDelay::reset() noexcept
     clearLine();
     current = -1;
     fadeRemaining = 0;
+    settled = {};
 }
 
 void AlignmentDelay::clearLine() noexcept
@@ -71,22 +73,26 @@ void AlignmentDelay::process(const double* in, double* out, Index n, double dela
     }
     if (i == n)
         return;
-    if (std::floor(delaySamples) == delaySamples && delaySamples >= 0) {
+    // How a settled delay reads, worked out once for as long as it holds.
+    if (!(delaySamples == settled.delay)) {
+        settled.delay = delaySamples;
+        settled.whole = std::floor(delaySamples) == delaySamples && delaySamples >= 0;
+        settled.tap = line.cubicReadAfterWrite(delaySamples);
+        settled.blockwise = !settled.whole && line.canWriteAndReadCubic(settled.tap);
+    }
+    if (settled.whole) {
         const auto whole = static_cast<Index>(delaySamples);
         for (; i < n; ++i) {
             line.write(in[i]);
             out[i] = line.readAt(whole);
             line.step();
         }
+    } else if (settled.blockwise) {
+        line.writeAndReadCubic(in + i, out + i, n - i, settled.tap);
     } else {
-        const DelayLine::CubicRead tap = line.cubicReadAfterWrite(delaySamples);
-        if (line.canWriteAndReadCubic(tap)) {
-            line.writeAndReadCubic(in + i, out + i, n - i, tap);
-            return;
-        }
         for (; i < n; ++i) {
             line.write(in[i]);
-            out[i] = line.readCubic(tap);
+            out[i] = line.readCubic(settled.tap);
             line.step();
         }
     }

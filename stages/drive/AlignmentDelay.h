@@ -12,6 +12,8 @@
 #include "blocks/DelayLine.h"
 #include "host/patchkit/DataRef.h"
 
+#include <limits>
+
 namespace Tarvel {
 
 class AlignmentDelay {
@@ -30,7 +32,11 @@ public:
     Index crossfadeLength() const noexcept { return static_cast<Index>(fadeLength); }
     double currentDelay() const noexcept { return current; }
     // Re-reads the storage after its data reference moved.
-    void reattach(Patchkit::DataRef& storage) noexcept { line.attach(storage.buffer().data(), storage.buffer().frames(), maxDelay); }
+    void reattach(Patchkit::DataRef& storage) noexcept
+    {
+        line.attach(storage.buffer().data(), storage.buffer().frames(), maxDelay);
+        settled = {};
+    }
 
 private:
     void clearLine() noexcept;
@@ -43,6 +49,13 @@ private:
     double previous = 0;
     int fadeRemaining = 0;
     int fadeLength = 0;
+    // The read of the last settled delay (NaN: none yet; forgotten when the storage changes).
+    struct SettledRead {
+        double delay = std::numeric_limits<double>::quiet_NaN();
+        bool whole = false;
+        bool blockwise = false;
+        DelayLine::CubicRead tap;
+    } settled;
 };
 
 } // namespace Tarvel
