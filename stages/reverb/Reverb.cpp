@@ -186,12 +186,13 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
         steadyFloor = steadyFloor && r.noiseGate.isSteady() && r.noiseGate.value() == 1.0 && r.noiseLevel.isConstant();
     }
     auto filter = joinRunners(highPass);
-    auto highPassAt = [&](Index i) {
+    auto highPassWith = [&](auto& runner, Index i) {
         const Value in = Lanes::load(x, i);
-        const Value above = in - filter(in);
+        const Value above = in - runner(in);
         Lanes::store(highPassed, i, above);
         return above;
     };
+    auto highPassAt = [&](Index i) { return highPassWith(filter, i); };
     auto readHighPassed = [&](Index i) { return Lanes::load(highPassed, i); };
     // The open floor at its held level, in the loop: above + band x gain, as
     // the floor adds it to b2 (an open gate multiplies by exactly 1).
@@ -206,9 +207,13 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
     };
     const bool highPassInLoop = quiet || steadyFloor;
 
-    if (!highPassInLoop)
+    if (!highPassInLoop) {
+        // On a copy that nothing else sees, so that the filter's state stays in a register.
+        auto pass = filter;
         for (Index i = 0; i < n; ++i)
-            highPassAt(i);
+            highPassWith(pass, i);
+        filter = pass;
+    }
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
         if (!highPassInLoop)
