@@ -246,24 +246,28 @@ void writeDryPath(const float* in, float* out, Index n, bool plusZero) noexcept
 }
 } // namespace
 
-bool patchmatic::passesDryThrough(bool& leftPlusZero, bool& rightPlusZero) const noexcept
+bool patchmatic::stagesQuiet() const noexcept
 {
     if (!signalsAllocated || lfo == nullptr || testGain != 0.0)
         return false;
     const bool allMuted = (tremolo[0]->isMuted & tremolo[1]->isMuted & reverb[0]->isMuted & reverb[1]->isMuted
                            & analog[0]->isMuted & analog[1]->isMuted) != 0;
-    if (!allMuted || !lfo->canSkip())
+    return allMuted && lfo->canSkip();
+}
+
+bool patchmatic::passesDryThrough(bool& leftPlusZero, bool& rightPlusZero) const noexcept
+{
+    if (!stagesQuiet())
         return false;
     rightPlusZero = false;
     return routing[0]->passesDryThrough(leftPlusZero)
            && (routing[1]->isMuted != 0 || routing[1]->passesDryThrough(rightPlusZero));
 }
 
-bool patchmatic::mayPassThrough() const noexcept
-{
-    bool left = false, right = false;
-    return passesDryThrough(left, right);
-}
+// The first answer leaves the routings to passThrough, which checks them after the events
+// due: once every stage is muted they are steady on the dry row but for the few pieces of a
+// crossfade.
+bool patchmatic::mayPassThrough() const noexcept { return stagesQuiet(); }
 
 Index patchmatic::passThrough(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
                               Index frames) noexcept
