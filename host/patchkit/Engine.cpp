@@ -180,7 +180,8 @@ void Engine::unregisterParameterInterface(ParameterInterfaceBase* pi)
 
 void Engine::collectGarbage()
 {
-    {
+    // Most ticks find nothing retired: no lock then (what arrives meanwhile waits for the next).
+    if (retired.size_approx() != 0) {
         std::lock_guard<std::mutex> lock(collectMutex);
         PresetEvent event;
         while (retired.try_dequeue(event)) {

@@ -318,7 +318,7 @@ void JuceAudioProcessor::onEventsPending()
 
 void JuceAudioProcessor::pollEventsPending()
 {
-    if (eventsPending.exchange(false, std::memory_order_acq_rel))
+    if (eventsPending.load(std::memory_order_acquire) && eventsPending.exchange(false, std::memory_order_acq_rel))
         coreObject.drainHandlerEvents();
     coreObject.collectGarbage();
 }
