@@ -9,6 +9,8 @@ OBJDUMP="$1"
 MODULE="$2"
 "$OBJDUMP" -d --no-show-raw-insn "$MODULE" | awk '
 /^[0-9a-f]+ <.*>:$/ { fn = $2; next }
+# The constructor and destructor tables are pointers, not code: their bytes may read as anything.
+fn ~ /^<\.(c|d)tors>:$/ { next }
 /^ +[0-9a-f]+:\t/ {
     split($0, parts, "\t"); m = parts[2]; sub(/ .*/, "", m)
     if (m ~ /^v/ && m != "verr" && m != "verw") wide[fn]++
