@@ -155,6 +155,42 @@ void Reverb::processPair(Reverb& first, Reverb& second, const double* firstIn, c
     processLanes(pair, x, out, n);
 }
 
+namespace {
+
+// The network's input for sample i of N channels: the input above 340 Hz
+// (plus the held open floor's noise band at its gain, as the floor adds it:
+// an open gate multiplies by exactly 1), also kept in b2. A plain value, so
+// that the network's loop can keep its copy in registers (ReverbCoreLanes.h).
+template <std::size_t N, bool WithBand>
+struct HighPassed {
+    using Lanes = ChannelLanes<N>;
+    using Value = typename Lanes::Value;
+    OnePoleLowPass::RunnerOf<Value> filter;
+    const double* x[N];
+    double* out[N];
+    const double* band[N];
+    Value gains;
+    Value operator()(Index i) noexcept
+    {
+        const Value in = Lanes::load(x, i);
+        Value above = in - filter(in);
+        if constexpr (WithBand)
+            above = above + Lanes::load(band, i) * gains;
+        Lanes::store(out, i, above);
+        return above;
+    }
+};
+
+// The tone stage's output for sample i into b3 (a plain value, likewise).
+template <std::size_t N>
+struct ToneInto {
+    ReverbTone::Stepper<N> tone;
+    double* wet[N];
+    void operator()(Index i, typename ChannelLanes<N>::Value v) noexcept { ChannelLanes<N>::store(wet, i, tone(v, i)); }
+};
+
+} // namespace
+
 // N containers (the twin channels) through one pass: the filters and the delay
 // network run side by side, each lane's arithmetic that of a reverb on its
 // own; the noise floor, the level glide and the bookkeeping stay per reverb.
@@ -167,7 +203,6 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
                           Index n) noexcept
 {
     using Lanes = ChannelLanes<N>;
-    using Value = typename Lanes::Value;
     OnePoleLowPass::Runner highPass[N];
     ReverbCore* cores[N];
     ReverbTone* tones[N];
@@ -185,34 +220,24 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
         quiet = quiet && r.noiseGate.isSteady() && r.noiseGate.value() == 0.0;
         steadyFloor = steadyFloor && r.noiseGate.isSteady() && r.noiseGate.value() == 1.0 && r.noiseLevel.isConstant();
     }
-    auto filter = joinRunners(highPass);
-    auto highPassWith = [&](auto& runner, Index i) {
-        const Value in = Lanes::load(x, i);
-        const Value above = in - runner(in);
-        Lanes::store(highPassed, i, above);
-        return above;
-    };
-    auto highPassAt = [&](Index i) { return highPassWith(filter, i); };
+    // The network's input, made as it asks for it (or read from b2 when the floor moved).
+    HighPassed<N, false> plain{joinRunners(highPass), {}, {}, {}, {}};
+    for (std::size_t k = 0; k < N; ++k) {
+        plain.x[k] = x[k];
+        plain.out[k] = highPassed[k];
+    }
+    auto& filter = plain.filter;
     auto readHighPassed = [&](Index i) { return Lanes::load(highPassed, i); };
-    // The open floor at its held level, in the loop: above + band x gain, as
-    // the floor adds it to b2 (an open gate multiplies by exactly 1).
-    const double* band[N] = {};
+    const double* band[N] = {}; // the held open floor's noise band and its gain
     double gain[N] = {};
-    Value gains{};
-    auto withNoiseAt = [&](Index i) {
-        const Value in = Lanes::load(x, i);
-        const Value sum = (in - filter(in)) + Lanes::load(band, i) * gains;
-        Lanes::store(highPassed, i, sum);
-        return sum;
-    };
     const bool highPassInLoop = quiet || steadyFloor;
 
     if (!highPassInLoop) {
         // On a copy that nothing else sees, so that the filter's state stays in a register.
-        auto pass = filter;
+        auto pass = plain;
         for (Index i = 0; i < n; ++i)
-            highPassWith(pass, i);
-        filter = pass;
+            pass(i);
+        filter = pass.filter;
     }
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
@@ -234,17 +259,25 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
             r.noise.addFloor(r.b2, gateHeld, heldGate, r.b1, r.noiseLevel, r.b0, r.b3, n);
         }
     }
-    gains = Lanes::join(gain);
 
-    ReverbTone::Stepper<N> tone(tones, n);
-    auto toneAt = [&](Index i, Value v) { Lanes::store(wet, i, tone(v, i)); };
-    if (quiet)
-        ReverbCore::processLanesThrough(cores, n, highPassAt, toneAt);
-    else if (steadyFloor)
-        ReverbCore::processLanesThrough(cores, n, withNoiseAt, toneAt);
-    else
+    ToneInto<N> toneAt{ReverbTone::Stepper<N>(tones, n), {}};
+    for (std::size_t k = 0; k < N; ++k)
+        toneAt.wet[k] = wet[k];
+    if (quiet) {
+        ReverbCore::processLanesThrough(cores, n, plain, toneAt);
+    } else if (steadyFloor) {
+        HighPassed<N, true> withNoise{filter, {}, {}, {}, Lanes::join(gain)};
+        for (std::size_t k = 0; k < N; ++k) {
+            withNoise.x[k] = x[k];
+            withNoise.out[k] = highPassed[k];
+            withNoise.band[k] = band[k];
+        }
+        ReverbCore::processLanesThrough(cores, n, withNoise, toneAt);
+        filter = withNoise.filter;
+    } else {
         ReverbCore::processLanesThrough(cores, n, readHighPassed, toneAt);
-    tone.finish();
+    }
+    toneAt.tone.finish();
     if (highPassInLoop)
         for (std::size_t k = 0; k < N; ++k)
             reverbs[k]->inputHighPass.keep(laneRunner<N>(filter, k));

@@ -27,6 +27,10 @@ const char* const secondChannelNames[ReverbCore::lineCount] = {"gen_12_delay_1",
 
 } // namespace
 
+bool ReverbCore::acrossTime = true;
+
+void ReverbCore::setAcrossTime(bool on) noexcept { acrossTime = on; }
+
 ReverbCore::ReverbCore(int channel) : channelIndex(channel == 0 ? 0 : 1)
 {
     registerSignals({&zeroBuffer, &scratchBuffer});
@@ -81,6 +85,11 @@ double ReverbCore::tailSecondsAt(double amount) noexcept
 void ReverbCore::attachSineTable(const double* samples, Patchkit::Index count) noexcept
 {
     sineTable = count >= sineTableLength ? samples : nullptr;
+    // The sweep comes no nearer than the table's lowest entry lets it; an
+    // entry that is not a modest number (NaN, say) bounds nothing.
+    sineLow = 0.0;
+    for (Patchkit::Index i = 0; sineTable != nullptr && i < sineTableLength; ++i)
+        sineLow = !(std::fabs(sineTable[i]) <= 1e6) ? -HUGE_VAL : std::min(sineLow, sineTable[i]);
 }
 
 void ReverbCore::allocateBuffers()
@@ -179,6 +188,11 @@ bool ReverbCore::steadyLane(const BlockPlan& plan, SteadyLane& lane) const noexc
     lane.wholeA = static_cast<Patchkit::Index>(lane.limitedA);
     lane.wholeB = static_cast<Patchkit::Index>(lane.limitedB);
     lane.swept = &line3;
+    lane.longestSwept = static_cast<double>(static_cast<int64_t>(line3.maximumDelay()));
+    // A sample below the lowest delay the table gives, as its limit takes it
+    // (NaN, for a NaN in the table, compares as none).
+    const double lowest = (sineLow - 1.0 + plan.sweptCentreMs) * plan.msToSamples - 1.0;
+    lane.shortestSwept = lowest < lane.longestSwept ? lowest : lane.longestSwept - 1.0;
     lane.sweptCentreMs = plan.sweptCentreMs;
     lane.msToSamples = plan.msToSamples;
     lane.fixedGain = 0.9 * feedbackGain() * 1.1;

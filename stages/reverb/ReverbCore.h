@@ -16,6 +16,7 @@
 #include "blocks/ChannelLanes.h"
 #include "blocks/DelayLine.h"
 #include "blocks/RangeMapper.h"
+#include "reverb/ReverbNetwork.h"
 #include "host/patchkit/DataRef.h"
 #include "host/patchkit/PatcherBase.h"
 
@@ -29,6 +30,10 @@ public:
     static constexpr Patchkit::Index lineCount = 3;
     static constexpr Patchkit::Index sineTableLength = 16384;
     static constexpr double feedbackGlideMs = 10.0;
+    // The steady network runs across time in chunks of this many samples (ReverbCoreLanes.h).
+    static constexpr Patchkit::Index timeChunkFrames = 16;
+    // Tests and benchmarks: false runs every network one sample at a time (the same bits).
+    static void setAcrossTime(bool on) noexcept;
 
     // channel 0: "gen_11_delay_1".."3", channel 1: "gen_12_delay_1".."3"; indices 2, 3, 4 in both.
     explicit ReverbCore(int channel = 0);
@@ -93,7 +98,7 @@ protected:
 
 private:
     struct BlockPlan;
-    struct SteadyLane;
+    using SteadyLane = ReverbNetwork::Steady;
     BlockPlan beginNetwork(Patchkit::Index frames) noexcept;
     bool steadyLane(const BlockPlan& plan, SteadyLane& lane) const noexcept;
     void endSteadyLane(const SteadyLane& lane) noexcept;
@@ -109,6 +114,8 @@ private:
                                                       const uint32_t (&phase)[N]) noexcept;
     static double sweepAt(const double* table, uint32_t phase) noexcept;
 
+    static bool acrossTime;
+
     int channelIndex;
     Patchkit::SignalBuffer zeroBuffer;
     Patchkit::SignalBuffer scratchBuffer;
@@ -118,6 +125,7 @@ private:
     Patchkit::Index requestedSamples = 0;
 
     const double* sineTable = nullptr;
+    double sineLow = 0;          // the table's lowest entry (-infinity for a NaN in it)
     uint32_t sweepPhase = 0;     // audio thread only
     uint32_t sweepIncrement = 0;
 

@@ -6,7 +6,9 @@
 
 #include "blocks/ChannelLanes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 namespace Tarvel {
 
@@ -47,23 +49,6 @@ struct ReverbCore::BlockPlan {
     Patchkit::Index glideEnd = 0; // samples 0..glideEnd-1 glide
     double feedbackStep = 0;
     bool glideEndsInBlock = true;
-};
-
-// One network's state for the steady loop: the three lines of one size on one
-// shared index, each written before, the sine table there, h held. Copied out
-// of the core so that it stays in registers through the loop.
-struct ReverbCore::SteadyLane { // filled by steadyLane(), so no initial values (nothing to clear per block)
-    double* buffer1;
-    double* buffer2;
-    double* buffer3;
-    Patchkit::Index size, mask, r;
-    double limitedA, limitedB;
-    Patchkit::Index wholeA, wholeB;
-    bool wholeFixed;        // the fixed delays are whole samples (48 kHz, say)
-    const DelayLine* swept; // line 3, for the limit of its swept delay
-    double sweptCentreMs, msToSamples, fixedGain;
-    const double* table;
-    uint32_t phase, increment;
 };
 
 // Samples from..to-1 of N networks side by side in the lanes of one loop,
@@ -160,6 +145,15 @@ void ReverbCore::runSteadyLanes(SteadyLane (&lanes)[N], Patchkit::Index from, Pa
         runSteady<N, false>(lanes, from, to, input, output);
 }
 
+// A copy's state back into the step it was made from, where the step is a
+// plain value (a lambda that captures by reference keeps its state where it is).
+template <class Step>
+inline void handBack(Step& original, const Step& copy) noexcept
+{
+    if constexpr (std::is_copy_assignable_v<Step>)
+        original = copy;
+}
+
 template <std::size_t N, class Input, class Output>
 void ReverbCore::processLanesThrough(ReverbCore* const (&cores)[N], Patchkit::Index frames, Input&& input,
                                      Output&& output) noexcept
@@ -174,7 +168,50 @@ void ReverbCore::processLanesThrough(ReverbCore* const (&cores)[N], Patchkit::In
                    lanes[k].wholeFixed == lanes[0].wholeFixed;
     }
     if (together) {
-        runSteadyLanes(lanes, 0, frames, input, output);
+        // Each network across time, in groups of samples side by side, between
+        // a pass of the caller's input and one of its output.
+        const ReverbNetwork::Kernel& kernel = ReverbNetwork::kernelInUse();
+        bool inTime = acrossTime && frames >= kernel.width;
+        for (std::size_t k = 0; k < N; ++k)
+            inTime = inTime && ReverbNetwork::readsBeforeGroups(lanes[k], kernel.width);
+        if (!inTime) {
+            runSteadyLanes(lanes, 0, frames, input, output);
+        } else {
+            // In short chunks (the caller's inputs, the network, its outputs),
+            // so that the caller's filter recurrences of one chunk overlap the
+            // network's work of the next.
+            // Copies of the caller's steps, so that their filters' states stay in
+            // registers through the loops (handed back after, where they are values).
+            std::decay_t<Input> in = input;
+            std::decay_t<Output> out = output;
+            double* io[N]; // the network's input for each sample, then its output
+            for (std::size_t k = 0; k < N; ++k)
+                io[k] = cores[k]->scratchBuffer.data();
+            auto network = [&](Patchkit::Index from, Patchkit::Index to) {
+                for (std::size_t k = 0; k < N; ++k) {
+                    double* const at = io[k];
+                    const Patchkit::Index done = from + kernel.run(lanes[k], at + from, at + from, to - from);
+                    if (done < to) { // the last samples, short of a group
+                        SteadyLane one[1] = {lanes[k]};
+                        auto from = [at](Patchkit::Index n) { return at[n]; };
+                        auto into = [at](Patchkit::Index n, double v) { at[n] = v; };
+                        runSteadyLanes(one, done, to, from, into);
+                        lanes[k] = one[0];
+                    }
+                }
+            };
+            const Patchkit::Index chunk = timeChunkFrames;
+            for (Patchkit::Index start = 0; start < frames; start += chunk) {
+                const Patchkit::Index end = std::min(start + chunk, frames);
+                for (Patchkit::Index n = start; n < end; ++n)
+                    Lanes::store(io, n, in(n));
+                network(start, end);
+                for (Patchkit::Index n = start; n < end; ++n)
+                    out(n, Lanes::load(io, n));
+            }
+            handBack(input, in);
+            handBack(output, out);
+        }
         for (std::size_t k = 0; k < N; ++k) {
             cores[k]->endSteadyLane(lanes[k]);
             cores[k]->sampleCount += frames;

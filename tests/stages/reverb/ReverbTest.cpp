@@ -3,6 +3,7 @@
 
 #include "blocks/NoiseSource.h"
 #include "blocks/OnePole.h"
+#include "blocks/VectorMath.h"
 
 #include "support/Render.h"
 
@@ -10,6 +11,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
+#include <string>
 
 using namespace TarvelTest;
 using Tarvel::Reverb;
@@ -202,4 +205,96 @@ TEST(Reverb, LevelChangeGlidesOverTenMilliseconds)
     ASSERT_GT(rms(reference, change, change + 480), 1e-3) << "the tail rings through the change";
     EXPECT_SIGNALS_NEAR(expected, out, 1e-12, "reverb_level_glide");
     EXPECT_DOUBLE_EQ(switched.reverb.reverbLevel(), 1.0);
+}
+
+namespace {
+
+// The twin containers paired as the patcher runs them (and the first alone),
+// set up as the fixture does, in blocks whose lengths cycle through `lengths`
+// (cut where the Dwell moves, so that every render moves it at the same sample).
+struct LaneSetRender {
+    SignalVector first, second, alone;
+};
+
+LaneSetRender renderInBlocks(double sampleRate, const std::vector<Index>& lengths, const SignalVector& in)
+{
+    constexpr Index longest = 2048;
+    const std::vector<std::pair<Index, double>> dwellMoves = {{9000, 0.15}, {9300, 0.95}, {17000, 0.4}};
+    std::vector<double> table = cosineTable();
+    TestEngine engine;
+    Reverb first(0), second(1), alone(0);
+    for (Reverb* r : {&first, &second, &alone}) {
+        installAndPrepare(*r, engine, {sampleRate, longest});
+        r->setupObjects();
+        r->allocateBuffers();
+        r->attachSineTable(table.data(), table.size());
+        r->startupObjects();
+        r->setDwell(0, 0.7);
+        r->setDelayOffset(0, r == &second ? 2.0 : 0.0);
+        r->setReverbLevel(0, 1.0);
+    }
+    LaneSetRender out{SignalVector(in.size()), SignalVector(in.size()), SignalVector(in.size())};
+    size_t next = 0, move = 0;
+    for (Index start = 0; start < in.size();) {
+        Index n = std::min<Index>(lengths[next++ % lengths.size()], in.size() - start);
+        if (move < dwellMoves.size() && start + n > dwellMoves[move].first)
+            n = dwellMoves[move].first - start;
+        const double now = static_cast<double>(start) * 1000.0 / sampleRate;
+        engine.setTime(now);
+        if (move < dwellMoves.size() && start == dwellMoves[move].first) {
+            for (Reverb* r : {&first, &second, &alone})
+                r->setDwell(now, dwellMoves[move].second);
+            ++move;
+            continue;
+        }
+        engine.deliverClocksUpTo(now + static_cast<double>(n) * 1000.0 / sampleRate);
+        Reverb::processPair(first, second, &in[start], &in[start], &out.first[start], &out.second[start], n);
+        const double* inputs[] = {&in[start]};
+        double* outputs[] = {&out.alone[start]};
+        alone.process(inputs, 1, outputs, 1, n);
+        start += n;
+    }
+    return out;
+}
+
+} // namespace
+
+// The delay network runs across time in the lanes of the widest set; every
+// set gives the bits of the network run one sample at a time, whatever the
+// blocks. Over three turns of the lines (8192 samples each) at 48 kHz (fixed
+// delays of whole samples) and 44.1 kHz (fractional), with the Dwell gliding
+// three times (across blocks and within them).
+TEST(Reverb, EveryLaneSetAndBlockPatternGivesTheBitsOfTheNetworkSampleBySample)
+{
+    using Tarvel::VectorMath::LaneSet;
+    const LaneSet before = Tarvel::VectorMath::laneSetInUse();
+    const SignalVector in = whiteNoise(26000, 11, 0.5);
+    const std::vector<std::vector<Index>> patterns = {
+        {512}, {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 511, 2048, 5, 1024}, {2048}};
+    for (const double sampleRate : {48000.0, 44100.0}) {
+        std::string ran;
+        for (const std::vector<Index>& lengths : patterns) {
+            Tarvel::ReverbCore::setAcrossTime(false);
+            const LaneSetRender reference = renderInBlocks(sampleRate, lengths, in);
+            Tarvel::ReverbCore::setAcrossTime(true);
+            ASSERT_GT(rms(reference.first, 20000), 1e-3);
+            for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512}) {
+                if (!Tarvel::VectorMath::useLaneSet(set))
+                    continue;
+                if (lengths.size() == 1)
+                    ran += std::to_string(static_cast<int>(set)) + " ";
+                const LaneSetRender r = renderInBlocks(sampleRate, lengths, in);
+                for (size_t i = 0; i < in.size(); ++i) {
+                    ASSERT_EQ(0, std::memcmp(&r.first[i], &reference.first[i], sizeof(double)))
+                        << sampleRate << " Hz, lane set " << static_cast<int>(set) << ", first, sample " << i;
+                    ASSERT_EQ(0, std::memcmp(&r.second[i], &reference.second[i], sizeof(double)))
+                        << sampleRate << " Hz, lane set " << static_cast<int>(set) << ", second, sample " << i;
+                    ASSERT_EQ(0, std::memcmp(&r.alone[i], &reference.alone[i], sizeof(double)))
+                        << sampleRate << " Hz, lane set " << static_cast<int>(set) << ", alone, sample " << i;
+                }
+            }
+        }
+        std::cout << "lane sets run at " << sampleRate << " Hz: " << ran << "\n";
+    }
+    Tarvel::VectorMath::useLaneSet(before);
 }
