@@ -50,6 +50,11 @@ struct TimeLanes<xsimd::sse2> {
     }
     static Values minOf(Values a, Values b) noexcept { return _mm_min_pd(a, b); }
     static Values maxOf(Values a, Values b) noexcept { return _mm_max_pd(a, b); }
+    static int32_t firstLane(Indices a) noexcept { return _mm_cvtsi128_si32(a); }
+    static bool equal(Indices a, Indices b) noexcept { return (_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) & 0xff) == 0xff; }
+    // Two lanes: no table lookup by permutation (gather() is two loads anyway).
+    static constexpr bool permutes = false;
+    static Values permute(Values v, Indices) noexcept { return v; }
 };
 
 #if defined(__AVX2__)
@@ -73,6 +78,16 @@ struct TimeLanes<xsimd::avx2> {
     }
     static Values minOf(Values a, Values b) noexcept { return _mm256_min_pd(a, b); }
     static Values maxOf(Values a, Values b) noexcept { return _mm256_max_pd(a, b); }
+    static int32_t firstLane(Indices a) noexcept { return _mm_cvtsi128_si32(a); }
+    static bool equal(Indices a, Indices b) noexcept { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xffff; }
+    // Lane k takes v's lane i[k] (0..3): the two 32-bit halves of each double.
+    static constexpr bool permutes = true;
+    static Values permute(Values v, Indices i) noexcept
+    {
+        const __m256i twice = _mm256_slli_epi64(_mm256_cvtepu32_epi64(i), 1);
+        const __m256i halves = _mm256_or_si256(twice, _mm256_slli_epi64(_mm256_add_epi64(twice, _mm256_set1_epi64x(1)), 32));
+        return _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(v), halves));
+    }
 };
 #endif
 
@@ -93,6 +108,11 @@ struct TimeLanes<xsimd::avx512f> {
     static Values gather(const double* p, Indices i) noexcept { return _mm512_i32gather_pd(i, p, 8); }
     static Values minOf(Values a, Values b) noexcept { return _mm512_min_pd(a, b); }
     static Values maxOf(Values a, Values b) noexcept { return _mm512_max_pd(a, b); }
+    static int32_t firstLane(Indices a) noexcept { return _mm_cvtsi128_si32(_mm256_castsi256_si128(a)); }
+    static bool equal(Indices a, Indices b) noexcept { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
+    // Lane k takes v's lane i[k] (0..7).
+    static constexpr bool permutes = true;
+    static Values permute(Values v, Indices i) noexcept { return _mm512_permutexvar_pd(_mm512_cvtepu32_epi64(i), v); }
 };
 #endif
 
@@ -106,17 +126,30 @@ inline void storeAcrossEnd(double* line, Index r, Index mask, const typename Tim
         line[(r + k) & mask] = lanes[k];
 }
 
-// DelayLine::interpolate in every lane, each at its own position.
+// DelayLine::interpolate in every lane, each at its own position. Where the
+// lanes' first samples lie one after the other short of the line's end (a
+// delay that holds or moves by less than a sample over the group, the usual
+// case), two plain loads fetch them and the ones after them.
 template <class Arch>
-inline typename TimeLanes<Arch>::Values interpolateLanes(const double* samples,
+inline typename TimeLanes<Arch>::Values interpolateLanes(const double* samples, Index size,
                                                          typename TimeLanes<Arch>::Indices mask,
+                                                         typename TimeLanes<Arch>::Indices laneSteps,
                                                          const typename TimeLanes<Arch>::Values& position) noexcept
 {
     using T = TimeLanes<Arch>;
+    using Values = typename T::Values;
     const auto i = T::truncate(position);
-    const typename T::Values frac = position - T::toDouble(i);
-    const typename T::Values a = T::gather(samples, T::bitAnd(i, mask));
-    const typename T::Values b = T::gather(samples, T::bitAnd(T::add(i, T::splat(1)), mask));
+    const Values frac = position - T::toDouble(i);
+    const auto at = T::bitAnd(i, mask);
+    const int32_t first = T::firstLane(at);
+    Values a, b;
+    if (static_cast<Index>(first) + T::width < size && T::equal(at, T::add(T::splat(first), laneSteps))) {
+        a = Values::load_unaligned(samples + first);
+        b = Values::load_unaligned(samples + first + 1);
+    } else {
+        a = T::gather(samples, at);
+        b = T::gather(samples, T::bitAnd(T::add(i, T::splat(1)), mask));
+    }
     return a + frac * (b - a);
 }
 
@@ -148,6 +181,8 @@ Index runGroups(Steady& s, const double* x, double* y, Index frames) noexcept
     const Values limitedA(s.limitedA), limitedB(s.limitedB), centre(s.sweptCentreMs), toSamples(s.msToSamples),
         fixedGain(s.fixedGain), longest(s.longestSwept), shortest(1.0);
     Index r = s.r;
+    uint32_t firstPhase = s.phase;
+    const uint32_t lastPhaseStep = static_cast<uint32_t>(G - 1) * s.increment, groupPhaseStep = static_cast<uint32_t>(G) * s.increment;
     Indices phase = T::add(T::splat(static_cast<int32_t>(s.phase)), T::load(phaseSteps));
     for (Index group = 0; group < groups; ++group) {
         const Index n = group * G;
@@ -161,20 +196,34 @@ Index runGroups(Steady& s, const double* x, double* y, Index frames) noexcept
             o = startB + G <= size ? Values::load_unaligned(buffer1 + startB)
                                    : T::gather(buffer1, T::bitAnd(T::sub(T::add(at, sizes), wholeB), masks));
         } else {
-            m = interpolateLanes<Arch>(buffer2, masks, base - limitedA);
-            o = interpolateLanes<Arch>(buffer1, masks, base - limitedB);
+            m = interpolateLanes<Arch>(buffer2, size, masks, laneSteps, base - limitedA);
+            o = interpolateLanes<Arch>(buffer1, size, masks, laneSteps, base - limitedB);
         }
         const Values in = Values::load_unaligned(x + n); // before y: the caller may process in place
         (o + m).store_unaligned(y + n);
         // The sweep's sine: table entry (phase >> 18), interpolated by the low 18 bits.
+        // Over a group the entries move on by a few at most (the sweep is slow):
+        // where they and the ones after them lie in one load short of the table's
+        // end, they are taken from it.
         const Indices entry = T::shiftRight18(phase);
-        const Values a = T::gather(table, entry);
-        const Values b = T::gather(table, T::bitAnd(T::add(entry, one), tableMask));
+        const uint32_t firstEntry = firstPhase >> 18, lastEntry = (firstPhase + lastPhaseStep) >> 18;
+        Values a, b;
+        if (T::permutes && lastEntry >= firstEntry && lastEntry + 1 - firstEntry < static_cast<uint32_t>(G) &&
+            firstEntry + G <= 16384u) {
+            const Values near = Values::load_unaligned(table + firstEntry);
+            const Indices offset = T::sub(entry, T::splat(static_cast<int32_t>(firstEntry)));
+            a = T::permute(near, offset);
+            b = T::permute(near, T::add(offset, one));
+        } else {
+            a = T::gather(table, entry);
+            b = T::gather(table, T::bitAnd(T::add(entry, one), tableMask));
+        }
+        firstPhase += groupPhaseStep;
         const Values sweep = a + (b - a) * T::toDouble(T::bitAnd(phase, fractionBits)) * Values(1.0 / 262143.0);
         const Values sweptDelay = (sweep - Values(1.0) + centre) * toSamples;
         // DelayLine::limitBeforeWrite: min then max, as its compares fall.
         const Values delay = T::maxOf(T::minOf(longest, sweptDelay), shortest);
-        const Values sweptValue = interpolateLanes<Arch>(buffer3, masks, base - delay);
+        const Values sweptValue = interpolateLanes<Arch>(buffer3, size, masks, laneSteps, base - delay);
         phase = T::add(phase, phaseGroupStep);
         const Values g = (sweptValue + m + o) * Values(-0.68);
         const Values to2 = (g + m) * fixedGain;
