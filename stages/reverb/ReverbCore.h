@@ -31,7 +31,7 @@ public:
     static constexpr Patchkit::Index sineTableLength = 16384;
     static constexpr double feedbackGlideMs = 10.0;
     // The steady network runs across time in chunks of this many samples (ReverbCoreLanes.h).
-    static constexpr Patchkit::Index timeChunkFrames = 16;
+    static constexpr Patchkit::Index timeChunkFrames = 32;
     // Tests and benchmarks: false runs every network one sample at a time (the same bits).
     static void setAcrossTime(bool on) noexcept;
 

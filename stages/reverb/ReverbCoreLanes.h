@@ -168,10 +168,11 @@ void ReverbCore::processLanesThrough(ReverbCore* const (&cores)[N], Patchkit::In
                    lanes[k].wholeFixed == lanes[0].wholeFixed;
     }
     if (together) {
-        // Each network across time, in groups of samples side by side, between
-        // a pass of the caller's input and one of its output.
+        // Each network across time, in groups of samples side by side, where
+        // those are more than the networks side by side (SSE2 holds two of
+        // either: the twins then run as they are, which measured faster).
         const ReverbNetwork::Kernel& kernel = ReverbNetwork::kernelInUse();
-        bool inTime = acrossTime && frames >= kernel.width;
+        bool inTime = acrossTime && kernel.width > static_cast<Patchkit::Index>(N) && frames >= kernel.width;
         for (std::size_t k = 0; k < N; ++k)
             inTime = inTime && ReverbNetwork::readsBeforeGroups(lanes[k], kernel.width);
         if (!inTime) {
@@ -200,14 +201,23 @@ void ReverbCore::processLanesThrough(ReverbCore* const (&cores)[N], Patchkit::In
                     }
                 }
             };
-            const Patchkit::Index chunk = timeChunkFrames;
-            for (Patchkit::Index start = 0; start < frames; start += chunk) {
-                const Patchkit::Index end = std::min(start + chunk, frames);
-                for (Patchkit::Index n = start; n < end; ++n)
-                    Lanes::store(io, n, in(n));
+            // The network over chunk c, then one loop that takes the inputs of
+            // chunk c + 1 and hands on the outputs of chunk c: the two filter
+            // recurrences run side by side.
+            Patchkit::Index start = 0, end = std::min(timeChunkFrames, frames);
+            for (Patchkit::Index n = 0; n < end; ++n)
+                Lanes::store(io, n, in(n));
+            while (start < frames) {
                 network(start, end);
-                for (Patchkit::Index n = start; n < end; ++n)
+                const Patchkit::Index next = std::min(end + timeChunkFrames, frames), ahead = next - end;
+                for (Patchkit::Index i = 0; i < ahead; ++i) {
+                    Lanes::store(io, end + i, in(end + i));
+                    out(start + i, Lanes::load(io, start + i));
+                }
+                for (Patchkit::Index n = start + ahead; n < end; ++n)
                     out(n, Lanes::load(io, n));
+                start = end;
+                end = next;
             }
             handBack(input, in);
             handBack(output, out);
