@@ -172,53 +172,42 @@ void ReverbCore::processLanesThrough(ReverbCore* const (&cores)[N], Patchkit::In
         // those are more than the networks side by side (SSE2 holds two of
         // either: the twins then run as they are, which measured faster).
         const ReverbNetwork::Kernel& kernel = ReverbNetwork::kernelInUse();
-        bool inTime = acrossTime && kernel.width > static_cast<Patchkit::Index>(N) && frames >= kernel.width;
+        const Patchkit::Index width = kernel.width, grouped = frames - frames % width;
+        bool inTime = acrossTime && width > static_cast<Patchkit::Index>(N) && grouped > 0;
         for (std::size_t k = 0; k < N; ++k)
-            inTime = inTime && ReverbNetwork::readsBeforeGroups(lanes[k], kernel.width);
+            inTime = inTime && ReverbNetwork::readsBeforeGroups(lanes[k], timeChunkFrames);
         if (!inTime) {
             runSteadyLanes(lanes, 0, frames, input, output);
         } else {
-            // In short chunks (the caller's inputs, the network, its outputs),
-            // so that the caller's filter recurrences of one chunk overlap the
-            // network's work of the next.
-            // Copies of the caller's steps, so that their filters' states stay in
-            // registers through the loops (handed back after, where they are values).
+            // In chunks: each network's outputs (they do not depend on the
+            // chunk's inputs), then one loop that makes the chunk's inputs and
+            // hands on its outputs (the caller's two filter recurrences side by
+            // side), then the line-3 writes from those inputs. The caller's steps
+            // are copies, so that their filters' states stay in registers
+            // (handed back after, where they are values).
             std::decay_t<Input> in = input;
             std::decay_t<Output> out = output;
-            double* io[N]; // the network's input for each sample, then its output
-            for (std::size_t k = 0; k < N; ++k)
-                io[k] = cores[k]->scratchBuffer.data();
-            auto network = [&](Patchkit::Index from, Patchkit::Index to) {
-                for (std::size_t k = 0; k < N; ++k) {
-                    double* const at = io[k];
-                    const Patchkit::Index done = from + kernel.run(lanes[k], at + from, at + from, to - from);
-                    if (done < to) { // the last samples, short of a group
-                        SteadyLane one[1] = {lanes[k]};
-                        auto from = [at](Patchkit::Index n) { return at[n]; };
-                        auto into = [at](Patchkit::Index n, double v) { at[n] = v; };
-                        runSteadyLanes(one, done, to, from, into);
-                        lanes[k] = one[0];
-                    }
-                }
-            };
-            // The network over chunk c, then one loop that takes the inputs of
-            // chunk c + 1 and hands on the outputs of chunk c: the two filter
-            // recurrences run side by side.
-            Patchkit::Index start = 0, end = std::min(timeChunkFrames, frames);
-            for (Patchkit::Index n = 0; n < end; ++n)
-                Lanes::store(io, n, in(n));
-            while (start < frames) {
-                network(start, end);
-                const Patchkit::Index next = std::min(end + timeChunkFrames, frames), ahead = next - end;
-                for (Patchkit::Index i = 0; i < ahead; ++i) {
-                    Lanes::store(io, end + i, in(end + i));
-                    out(start + i, Lanes::load(io, start + i));
-                }
-                for (Patchkit::Index n = start + ahead; n < end; ++n)
-                    out(n, Lanes::load(io, n));
-                start = end;
-                end = next;
+            alignas(64) double y[N][timeChunkFrames], x[N][timeChunkFrames], swept[N][timeChunkFrames],
+                feedback[N][timeChunkFrames];
+            double* xs[N];
+            const double* ys[N];
+            for (std::size_t k = 0; k < N; ++k) {
+                xs[k] = x[k];
+                ys[k] = y[k];
             }
+            for (Patchkit::Index start = 0; start < grouped; start += timeChunkFrames) {
+                const Patchkit::Index length = std::min(timeChunkFrames, grouped - start);
+                for (std::size_t k = 0; k < N; ++k)
+                    kernel.read(lanes[k], y[k], swept[k], feedback[k], length);
+                for (Patchkit::Index i = 0; i < length; ++i) {
+                    Lanes::store(xs, i, in(start + i));
+                    out(start + i, Lanes::load(ys, i));
+                }
+                for (std::size_t k = 0; k < N; ++k)
+                    kernel.write(lanes[k], x[k], swept[k], feedback[k], length);
+            }
+            // The last samples, short of a group, as the networks run side by side.
+            runSteadyLanes(lanes, grouped, frames, in, out);
             handBack(input, in);
             handBack(output, out);
         }

@@ -30,12 +30,12 @@ const Kernel& kernelInUse() noexcept
     return sse2Kernel;
 }
 
-bool readsBeforeGroups(const Steady& state, Patchkit::Index width) noexcept
+bool readsBeforeGroups(const Steady& state, Patchkit::Index frames) noexcept
 {
-    // Lane k reads no nearer than one sample inside its delay, so a delay of
-    // width + 1 keeps it off the k samples before it in the group (a sample
+    // Sample k reads no nearer than one sample inside its delay, so a delay of
+    // frames + 1 keeps it off the k samples before it in the stretch (a sample
     // more for safety); the lines' indices fit the int32 lanes.
-    const double nearest = static_cast<double>(width) + 2.0;
+    const double nearest = static_cast<double>(frames) + 2.0;
     return state.size <= (Patchkit::Index{1} << 30) && state.limitedA >= nearest && state.limitedB >= nearest &&
            state.shortestSwept >= nearest;
 }

@@ -35,19 +35,24 @@ struct Steady { // filled by ReverbCore::steadyLane(), so no initial values (not
     uint32_t phase, increment;
 };
 
-// Runs the first whole groups of `width` samples of x -> y (in place allowed)
-// and moves the state on; returns the samples done (a multiple of width). The
-// rest is the caller's. Only where readsBeforeGroups(state, width).
+// A stretch of whole groups of `width` samples in two passes: read() makes
+// each sample's output y and its writes to lines 1 and 2, and hands on its
+// swept read and feedback term; write() then makes the line-3 writes from
+// the inputs x and moves the index on. A stretch reads no line where it
+// writes (readsBeforeGroups(state, its length)), so the caller can make the
+// inputs between the two. Frames a multiple of width.
 struct Kernel {
     Patchkit::Index width;
-    Patchkit::Index (*run)(Steady& state, const double* x, double* y, Patchkit::Index frames) noexcept;
+    void (*read)(Steady& state, double* y, double* swept, double* feedback, Patchkit::Index frames) noexcept;
+    void (*write)(Steady& state, const double* x, const double* swept, const double* feedback,
+                  Patchkit::Index frames) noexcept;
 };
 
 // The lanes for the block functions' instruction set.
 const Kernel& kernelInUse() noexcept;
 
-// Whether groups of `width` samples read only samples written before the group.
-bool readsBeforeGroups(const Steady& state, Patchkit::Index width) noexcept;
+// Whether stretches of `frames` samples read only samples written before them.
+bool readsBeforeGroups(const Steady& state, Patchkit::Index frames) noexcept;
 
 } // namespace ReverbNetwork
 

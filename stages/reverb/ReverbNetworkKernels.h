@@ -153,9 +153,9 @@ inline typename TimeLanes<Arch>::Values interpolateLanes(const double* samples, 
     return a + frac * (b - a);
 }
 
-// Whole groups of samples of one network (see ReverbNetwork.h).
+// Whole groups of samples of one network, all but the line-3 writes (see ReverbNetwork.h).
 template <class Arch, bool WholeFixed>
-Index runGroups(Steady& s, const double* x, double* y, Index frames) noexcept
+void readGroups(Steady& s, double* y, double* sweptOut, double* feedbackOut, Index frames) noexcept
 {
     using T = TimeLanes<Arch>;
     using Values = typename T::Values;
@@ -199,7 +199,6 @@ Index runGroups(Steady& s, const double* x, double* y, Index frames) noexcept
             m = interpolateLanes<Arch>(buffer2, size, masks, laneSteps, base - limitedA);
             o = interpolateLanes<Arch>(buffer1, size, masks, laneSteps, base - limitedB);
         }
-        const Values in = Values::load_unaligned(x + n); // before y: the caller may process in place
         (o + m).store_unaligned(y + n);
         // The sweep's sine: table entry (phase >> 18), interpolated by the low 18 bits.
         // Over a group the entries move on by a few at most (the sweep is slow):
@@ -226,35 +225,57 @@ Index runGroups(Steady& s, const double* x, double* y, Index frames) noexcept
         const Values sweptValue = interpolateLanes<Arch>(buffer3, size, masks, laneSteps, base - delay);
         phase = T::add(phase, phaseGroupStep);
         const Values g = (sweptValue + m + o) * Values(-0.68);
+        sweptValue.store_unaligned(sweptOut + n);
+        g.store_unaligned(feedbackOut + n);
         const Values to2 = (g + m) * fixedGain;
-        const Values to3 = (in * Values(0.9) + sweptValue + g) * Values(0.75) * Values(1.1);
         const Values to1 = (g + o) * fixedGain;
         if (r + G <= size) {
             to2.store_unaligned(buffer2 + r);
-            to3.store_unaligned(buffer3 + r);
             to1.store_unaligned(buffer1 + r);
         } else {
             storeAcrossEnd<Arch>(buffer2, r, mask, to2);
-            storeAcrossEnd<Arch>(buffer3, r, mask, to3);
             storeAcrossEnd<Arch>(buffer1, r, mask, to1);
         }
         r = (r + G) & mask;
     }
-    s.r = r;
     s.phase += static_cast<uint32_t>(groups * G) * s.increment;
-    return groups * G;
 }
 
 template <class Arch>
-Index runGroupsOf(Steady& s, const double* x, double* y, Index frames) noexcept
+void readGroupsOf(Steady& s, double* y, double* sweptOut, double* feedbackOut, Index frames) noexcept
 {
-    return s.wholeFixed ? runGroups<Arch, true>(s, x, y, frames) : runGroups<Arch, false>(s, x, y, frames);
+    if (s.wholeFixed)
+        readGroups<Arch, true>(s, y, sweptOut, feedbackOut, frames);
+    else
+        readGroups<Arch, false>(s, y, sweptOut, feedbackOut, frames);
+}
+
+// The line-3 writes of the groups readGroups() ran, from their inputs.
+template <class Arch>
+void writeGroups(Steady& s, const double* x, const double* swept, const double* feedback, Index frames) noexcept
+{
+    using Values = typename TimeLanes<Arch>::Values;
+    constexpr Index G = TimeLanes<Arch>::width;
+    double* const buffer3 = s.buffer3;
+    const Index size = s.size, mask = s.mask;
+    Index r = s.r;
+    for (Index n = 0; n + G <= frames; n += G) {
+        const Values in = Values::load_unaligned(x + n);
+        const Values to3 = (in * Values(0.9) + Values::load_unaligned(swept + n) + Values::load_unaligned(feedback + n)) *
+                           Values(0.75) * Values(1.1);
+        if (r + G <= size)
+            to3.store_unaligned(buffer3 + r);
+        else
+            storeAcrossEnd<Arch>(buffer3, r, mask, to3);
+        r = (r + G) & mask;
+    }
+    s.r = r;
 }
 
 template <class Arch>
 constexpr Kernel kernelFor() noexcept
 {
-    return {TimeLanes<Arch>::width, &runGroupsOf<Arch>};
+    return {TimeLanes<Arch>::width, &readGroupsOf<Arch>, &writeGroups<Arch>};
 }
 
 } // namespace ReverbNetwork
