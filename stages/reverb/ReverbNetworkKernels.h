@@ -29,17 +29,29 @@ using Patchkit::Index;
 template <class Arch>
 struct TimeLanes;
 
-template <>
-struct TimeLanes<xsimd::sse2> {
-    using Values = xsimd::batch<double, xsimd::sse2>;
-    using Indices = __m128i; // the low two
-    static constexpr Index width = 2;
+// Index lanes in the low `Width` int32s of an SSE register (a template on the
+// architecture, so that each unit's copy carries its own name).
+template <class Arch, Index Width>
+struct SseIndices {
+    using Indices = __m128i;
+    static constexpr Index width = Width;
     static Indices load(const int32_t* p) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static Indices splat(int32_t v) noexcept { return _mm_set1_epi32(v); }
     static Indices add(Indices a, Indices b) noexcept { return _mm_add_epi32(a, b); }
     static Indices sub(Indices a, Indices b) noexcept { return _mm_sub_epi32(a, b); }
     static Indices bitAnd(Indices a, Indices b) noexcept { return _mm_and_si128(a, b); }
     static Indices shiftRight18(Indices a) noexcept { return _mm_srli_epi32(a, 18); }
+    static int32_t firstLane(Indices a) noexcept { return _mm_cvtsi128_si32(a); }
+    static bool equal(Indices a, Indices b) noexcept
+    {
+        constexpr int used = (1 << (4 * Width)) - 1;
+        return (_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) & used) == used;
+    }
+};
+
+template <>
+struct TimeLanes<xsimd::sse2> : SseIndices<xsimd::sse2, 2> {
+    using Values = xsimd::batch<double, xsimd::sse2>;
     static Values toDouble(Indices a) noexcept { return _mm_cvtepi32_pd(a); }
     static Indices truncate(Values v) noexcept { return _mm_cvttpd_epi32(v); }
     static Values gather(const double* p, Indices i) noexcept
@@ -50,8 +62,6 @@ struct TimeLanes<xsimd::sse2> {
     }
     static Values minOf(Values a, Values b) noexcept { return _mm_min_pd(a, b); }
     static Values maxOf(Values a, Values b) noexcept { return _mm_max_pd(a, b); }
-    static int32_t firstLane(Indices a) noexcept { return _mm_cvtsi128_si32(a); }
-    static bool equal(Indices a, Indices b) noexcept { return (_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) & 0xff) == 0xff; }
     // Two lanes: no table lookup by permutation (gather() is two loads anyway).
     static constexpr bool permutes = false;
     static Values permute(Values v, Indices) noexcept { return v; }
@@ -59,16 +69,8 @@ struct TimeLanes<xsimd::sse2> {
 
 #if defined(__AVX2__)
 template <>
-struct TimeLanes<xsimd::avx2> {
+struct TimeLanes<xsimd::avx2> : SseIndices<xsimd::avx2, 4> {
     using Values = xsimd::batch<double, xsimd::avx2>;
-    using Indices = __m128i;
-    static constexpr Index width = 4;
-    static Indices load(const int32_t* p) noexcept { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static Indices splat(int32_t v) noexcept { return _mm_set1_epi32(v); }
-    static Indices add(Indices a, Indices b) noexcept { return _mm_add_epi32(a, b); }
-    static Indices sub(Indices a, Indices b) noexcept { return _mm_sub_epi32(a, b); }
-    static Indices bitAnd(Indices a, Indices b) noexcept { return _mm_and_si128(a, b); }
-    static Indices shiftRight18(Indices a) noexcept { return _mm_srli_epi32(a, 18); }
     static Values toDouble(Indices a) noexcept { return _mm256_cvtepi32_pd(a); }
     static Indices truncate(Values v) noexcept { return _mm256_cvttpd_epi32(v); }
     static Values gather(const double* p, Indices i) noexcept
@@ -78,8 +80,6 @@ struct TimeLanes<xsimd::avx2> {
     }
     static Values minOf(Values a, Values b) noexcept { return _mm256_min_pd(a, b); }
     static Values maxOf(Values a, Values b) noexcept { return _mm256_max_pd(a, b); }
-    static int32_t firstLane(Indices a) noexcept { return _mm_cvtsi128_si32(a); }
-    static bool equal(Indices a, Indices b) noexcept { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xffff; }
     // Lane k takes v's lane i[k] (0..3): the two 32-bit halves of each double.
     static constexpr bool permutes = true;
     static Values permute(Values v, Indices i) noexcept
