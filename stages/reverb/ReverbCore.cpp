@@ -150,12 +150,19 @@ ReverbCore::BlockPlan ReverbCore::beginNetwork(Patchkit::Index frames) noexcept
         feedbackPrimed = true;
     }
     if (feedbackNow != h) {
-        const double fullRange = dwellToFeedback.map(1.0) - dwellToFeedback.map(0.0);
-        const double maxStep = fullRange / std::max(1.0, feedbackGlideMs * plan.msToSamples);
-        const double remaining = std::max(1.0, std::ceil(std::fabs(h - feedbackNow) / maxStep));
-        plan.feedbackStep = (h - feedbackNow) / remaining;
-        plan.glideEndsInBlock = remaining <= static_cast<double>(frames);
-        plan.glideEnd = plan.glideEndsInBlock ? static_cast<Patchkit::Index>(remaining) : frames;
+        if (glideSamplesLeft == 0 || glideTarget != h) {
+            const double fullRange = dwellToFeedback.map(1.0) - dwellToFeedback.map(0.0);
+            const double maxStep = fullRange / std::max(1.0, feedbackGlideMs * plan.msToSamples);
+            const double remaining = std::max(1.0, std::ceil(std::fabs(h - feedbackNow) / maxStep));
+            glideTarget = h;
+            glideStep = (h - feedbackNow) / remaining;
+            glideSamplesLeft = static_cast<Patchkit::Index>(remaining);
+        }
+        plan.feedbackStep = glideStep;
+        plan.glideEndsInBlock = glideSamplesLeft <= frames;
+        plan.glideEnd = plan.glideEndsInBlock ? glideSamplesLeft : frames;
+    } else {
+        glideSamplesLeft = 0;
     }
     return plan;
 }
@@ -257,16 +264,16 @@ void ReverbCore::runNetwork(const BlockPlan& plan, const double* x, double* y) n
             put(line3, (in * 0.9 + swept + g) * 0.75 * 1.1);
             put(line1, (g + o) * fixedGain);
         }
+        return feedback;
     };
     using Yes = std::true_type;
     using No = std::false_type;
     const bool stored = table != nullptr && line1.hasStorage() && line2.hasStorage() && line3.hasStorage();
     if (plan.glideEnd > 0) {
-        if (stored)
-            run(Yes{}, Yes{}, 0, plan.glideEnd, feedbackNow, plan.feedbackStep);
-        else
-            run(No{}, Yes{}, 0, plan.glideEnd, feedbackNow, plan.feedbackStep);
-        feedbackNow = plan.glideEndsInBlock ? h : feedbackNow + plan.feedbackStep * static_cast<double>(plan.glideEnd);
+        const double reached = stored ? run(Yes{}, Yes{}, 0, plan.glideEnd, feedbackNow, plan.feedbackStep)
+                                      : run(No{}, Yes{}, 0, plan.glideEnd, feedbackNow, plan.feedbackStep);
+        glideSamplesLeft -= plan.glideEnd;
+        feedbackNow = plan.glideEndsInBlock ? h : reached;
     }
     lines[0] = line1;
     lines[1] = line2;

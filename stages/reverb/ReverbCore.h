@@ -136,6 +136,11 @@ private:
     double tailAtDecay = tailSecondsAt(0.0);          // tailSeconds for `decay`
     double feedbackNow = 0;      // h in force, gliding towards feedbackGain()
     bool feedbackPrimed = false; // false until the first block takes h as it is
+    // The glide under way, fixed when its target was set and carried sample by
+    // sample across blocks, so that its values never depend on the block cuts.
+    double glideTarget = 0;
+    double glideStep = 0;
+    Patchkit::Index glideSamplesLeft = 0;
     double delayOffsetMs = 0;
     Patchkit::SampleIndex sampleCount = 0;
 };

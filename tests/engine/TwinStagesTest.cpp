@@ -9,8 +9,11 @@
 namespace PatcherTests {
 namespace {
 
-// Renders in a varying block pattern, each change posted to arrive at its own sample inside its block.
-Stereo renderSession(bool paired, const Stereo& in, const std::vector<TimedValue>& changes)
+const std::vector<size_t> varyingBlocks = {512, 1, 300, 7, 2048, 64, 33, 1000, 2};
+
+// Renders in a block pattern, each change posted to arrive at its own sample inside its block.
+Stereo renderSession(bool paired, const Stereo& in, const std::vector<TimedValue>& changes,
+                     const std::vector<size_t>& pattern = varyingBlocks)
 {
     PatcherHarness h(embeddedDefaultValues(), 2048, [](patchmatic& p) {
         for (int channel = 0; channel < 2; ++channel) {
@@ -21,7 +24,6 @@ Stereo renderSession(bool paired, const Stereo& in, const std::vector<TimedValue
     h.patcher().setTwinStagesPaired(paired);
     h.set(Param::ChannelMode, 2);
     h.set(Param::Tails, 1);
-    const std::vector<size_t> pattern = {512, 1, 300, 7, 2048, 64, 33, 1000, 2};
     const size_t total = in.left.size();
     Stereo out{SignalVector(total), SignalVector(total)};
     size_t next = 0;
@@ -36,7 +38,8 @@ Stereo renderSession(bool paired, const Stereo& in, const std::vector<TimedValue
     return out;
 }
 
-TEST(TwinStages, SideBySideSoundsAsOneAfterTheOtherToTheBit)
+// Plucked tones on both sides, 2 s.
+Stereo sessionInput()
 {
     constexpr size_t frames = 96000;
     Stereo in{SignalVector(frames), SignalVector(frames)};
@@ -46,7 +49,13 @@ TEST(TwinStages, SideBySideSoundsAsOneAfterTheOtherToTheBit)
         in.left[i] = envelope * 0.5 * std::sin(6.283185307179586 * 220.0 * t);
         in.right[i] = envelope * 0.4 * std::sin(6.283185307179586 * 329.6 * t + 1.0);
     }
-    const std::vector<TimedValue> changes = {
+    return in;
+}
+
+// Every change that makes a twin run alone, glide or fade.
+std::vector<TimedValue> sessionChanges()
+{
+    return {
         {3001, Param::Dwell, 95},            // both feedbacks glide, then hold
         {6007, Param::ReverbMode, 1},        // both tone stages cross-fade
         {9013, Param::Phase, 60},            // the sides' modulators apart
@@ -71,17 +80,36 @@ TEST(TwinStages, SideBySideSoundsAsOneAfterTheOtherToTheBit)
         {76003, Param::FxRoute, 0},
         {80009, Param::ReverbMode, 0},
     };
-    const Stereo together = renderSession(true, in, changes);
-    const Stereo apart = renderSession(false, in, changes);
-    for (const auto& [a, b, name] : {std::tuple{&together.left, &apart.left, "left"},
-                                     std::tuple{&together.right, &apart.right, "right"}}) {
-        const auto c = TarvelTest::compareSignals(*a, *b);
+}
+
+void expectSameBits(const Stereo& a, const Stereo& b)
+{
+    for (const auto& [x, y, name] : {std::tuple{&a.left, &b.left, "left"}, std::tuple{&a.right, &b.right, "right"}}) {
+        const auto c = TarvelTest::compareSignals(*x, *y);
         EXPECT_EQ(c.firstIndex, -1) << name << ": first difference at " << c.firstIndex << ", largest " << c.largest
                                     << " at " << c.largestIndex;
     }
+}
+
+TEST(TwinStages, SideBySideSoundsAsOneAfterTheOtherToTheBit)
+{
+    const Stereo in = sessionInput();
+    const auto changes = sessionChanges();
+    const Stereo together = renderSession(true, in, changes);
+    const Stereo apart = renderSession(false, in, changes);
+    expectSameBits(together, apart);
     // Both sides sound, so both chains ran.
     EXPECT_GT(peak(together.left, 0, 30000), 0.05);
     EXPECT_GT(peak(together.right, 0, 30000), 0.05);
+}
+
+// The same session in even blocks of 32 and in the varying pattern: the feedback glides
+// of both Dwell changes among the rest must not depend on where the host cuts.
+TEST(TwinStages, TheSessionSoundsTheSameWhateverTheBlockPattern)
+{
+    const Stereo in = sessionInput();
+    const auto changes = sessionChanges();
+    expectSameBits(renderSession(true, in, changes), renderSession(true, in, changes, {32}));
 }
 
 } // namespace
