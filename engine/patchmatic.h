@@ -195,10 +195,10 @@ private:
     // input into the return lines (silence from a muted routing).
     void routeChannel(int channel, const double* input, const double* driveResult, const double* tremoloResult,
                       const double* reverbResult, Index n) noexcept;
-    // mayPassThrough, with how each channel's main output treats -0.
     // Every stage muted, no test tone, the LFO able to skip: the part of passesDryThrough
     // that does not look at the routings.
     bool stagesQuiet() const noexcept;
+    // mayPassThrough, with how each channel's main output treats -0.
     bool passesDryThrough(bool& leftPlusZero, bool& rightPlusZero) const noexcept;
 
     // Engine thread only: plain doubles.
