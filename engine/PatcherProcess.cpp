@@ -27,6 +27,13 @@ constexpr ObjectId idTailToggle = tagHash("toggle_obj-219");
 
 inline void copySignal(const double* from, double* to, Index n) noexcept { std::copy(from, from + n, to); }
 
+// The source a channel-mode selector picks: 1 or 2 (input or main output of
+// that channel), 0 for none.
+inline int selectedSource(double selector) noexcept
+{
+    return selector >= 1.0 && selector < 2.0 ? 1 : selector >= 2.0 && selector < 3.0 ? 2 : 0;
+}
+
 // Moves a return line on by n samples (n <= its length) and appends the routing's new ones.
 inline void pushReturn(SignalBuffer& line, const double* fresh, Index n) noexcept
 {
@@ -193,15 +200,13 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
         addSignals(testTone, mainOut[0], out1, n);
     else
         copySignal(mainOut[0], out1, n);
-    const double* rightIn = rightInputSelector >= 1.0 && rightInputSelector < 2.0   ? in1
-                            : rightInputSelector >= 2.0 && rightInputSelector < 3.0 ? in2
-                                                                                    : zeroBuffer.data();
+    const int rightSource = selectedSource(rightInputSelector);
+    const double* rightIn = rightSource == 1 ? in1 : rightSource == 2 ? in2 : zeroBuffer.data();
     routeChannel(1, rightIn, driveResult[1], tremoloResult[1], reverbResult[1], n);
     // mainOut[0] still holds the left routing's main output, without the test tone.
-    if (output2Selector >= 1.0 && output2Selector < 2.0)
-        copySignal(mainOut[0], out2, n);
-    else if (output2Selector >= 2.0 && output2Selector < 3.0)
-        copySignal(mainOut[1], out2, n);
+    const int output2Source = selectedSource(output2Selector);
+    if (output2Source != 0)
+        copySignal(mainOut[output2Source - 1], out2, n);
     else
         zeroSignal(out2, n);
     sampleCounter += n;
@@ -283,16 +288,16 @@ Index patchmatic::passThrough(const float* const* inputs, Index numInputs, float
 
     const float* in1 = numInputs > 0 ? inputs[0] : nullptr;
     const float* in2 = numInputs > 1 ? inputs[1] : nullptr;
-    const float* rightIn = rightInputSelector >= 1.0 && rightInputSelector < 2.0   ? in1
-                           : rightInputSelector >= 2.0 && rightInputSelector < 3.0 ? in2
-                                                                                   : nullptr;
+    const int rightSource = selectedSource(rightInputSelector);
+    const float* rightIn = rightSource == 1 ? in1 : rightSource == 2 ? in2 : nullptr;
     float* out1 = numOutputs > 0 ? outputs[0] : nullptr;
     float* out2 = numOutputs > 1 ? outputs[1] : nullptr;
     // Output 2 first: in place, output 1 is input 1, which output 2 may read.
     if (out2 != nullptr) {
-        if (output2Selector >= 1.0 && output2Selector < 2.0)
+        const int output2Source = selectedSource(output2Selector);
+        if (output2Source == 1)
             writeDryPath(in1, out2, n, leftPlusZero);
-        else if (output2Selector >= 2.0 && output2Selector < 3.0)
+        else if (output2Source == 2)
             writeDryPath(routing[1]->isMuted != 0 ? nullptr : rightIn, out2, n, rightPlusZero);
         else
             std::fill(out2, out2 + n, 0.0f);
