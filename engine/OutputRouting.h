@@ -113,9 +113,8 @@ public:
 
     // The latest values (including changes still waiting for their sample).
     const RoutingControls& controls() const noexcept { return latest; }
-    // Samples a crossfade takes at the prepared rate; true while one runs.
+    // Samples a crossfade takes at the prepared rate.
     Patchkit::Index fadeFrames() const noexcept { return fadeLength; }
-    bool isCrossfading() const noexcept { return fadeLeft > 0; }
 
     // True when the routing in force sends the dry input alone to the main output and
     // silence to the stages, with no change waiting and no crossfade under way. plusZero:
