@@ -177,12 +177,7 @@ TEST_F(PatcherProcess, TheTestToneIsSilentUntilItsGainIsSet)
 // among them) give the same output bit for bit.
 TEST_F(PatcherProcess, OriginalSoundsTheSameWhateverTheBlockPattern)
 {
-    struct Change {
-        size_t sample;
-        Index index;
-        double value;
-    };
-    const std::vector<Change> changes = {
+    const std::vector<TimedValue> changes = {
         {0, Param::GlobalMode, 0},       {0, Param::FxRoute, 1},          {7001, Param::Speed, 90},
         {9000, Param::Intensity, 40},    {15000, Param::TremoloBypass, 0}, {21013, Param::TremoloBypass, 1},
         {26000, Param::ReverbBypass, 0}, {30500, Param::Dwell, 20},        {33001, Param::ReverbBypass, 1},
@@ -191,12 +186,7 @@ TEST_F(PatcherProcess, OriginalSoundsTheSameWhateverTheBlockPattern)
     const size_t total = 48000;
     const auto in = sine(196.0, PatcherHarness::sampleRate, total, 0.5);
     auto renderWith = [&](const std::vector<size_t>& pattern) {
-        PatcherHarness h(embeddedDefaultValues(), 2048, [](patchmatic& p) {
-            for (int channel = 0; channel < 2; ++channel) {
-                p.tremoloStage(channel).seedNoise(0.25 + channel);
-                p.reverbStage(channel).seedNoise(0.75 + channel);
-            }
-        });
+        PatcherHarness h(embeddedDefaultValues(), 2048, seededNoiseFloors(0.25, 0.75));
         SignalVector out(total);
         size_t next = 0, k = 0;
         for (size_t start = 0; start < total;) {

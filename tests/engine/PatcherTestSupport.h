@@ -104,6 +104,18 @@ private:
     Index block;
 };
 
+// For PatcherHarness's beforeStart: both channels' noise floors seeded (the right one's
+// seeds one above the left's), so that Original mode renders the same every run.
+inline std::function<void(patchmatic&)> seededNoiseFloors(double tremoloSeed, double reverbSeed)
+{
+    return [tremoloSeed, reverbSeed](patchmatic& p) {
+        for (int channel = 0; channel < 2; ++channel) {
+            p.tremoloStage(channel).seedNoise(tremoloSeed + channel);
+            p.reverbStage(channel).seedNoise(reverbSeed + channel);
+        }
+    };
+}
+
 // A parameter change a host sends for one sample of its stream.
 struct TimedValue {
     size_t sample;

@@ -75,12 +75,7 @@ Stereo testInput()
 // Both channels, every keepEvery-th frame.
 std::vector<double> renderConfiguration(const Configuration& c)
 {
-    PatcherHarness h(embeddedDefaultValues(), renderBlock, [](patchmatic& p) {
-        for (int channel = 0; channel < 2; ++channel) {
-            p.tremoloStage(channel).seedNoise(0.125 + channel);
-            p.reverbStage(channel).seedNoise(0.375 + channel);
-        }
-    });
+    PatcherHarness h(embeddedDefaultValues(), renderBlock, seededNoiseFloors(0.125, 0.375));
     for (const auto& [index, value] : c.settings)
         h.set(index, value);
     const Stereo in = testInput();

@@ -15,12 +15,7 @@ const std::vector<size_t> varyingBlocks = {512, 1, 300, 7, 2048, 64, 33, 1000, 2
 Stereo renderSession(bool paired, const Stereo& in, const std::vector<TimedValue>& changes,
                      const std::vector<size_t>& pattern = varyingBlocks)
 {
-    PatcherHarness h(embeddedDefaultValues(), 2048, [](patchmatic& p) {
-        for (int channel = 0; channel < 2; ++channel) {
-            p.tremoloStage(channel).seedNoise(0.25 + channel);
-            p.reverbStage(channel).seedNoise(0.75 + channel);
-        }
-    });
+    PatcherHarness h(embeddedDefaultValues(), 2048, seededNoiseFloors(0.25, 0.75));
     h.patcher().setTwinStagesPaired(paired);
     h.set(Param::ChannelMode, 2);
     h.set(Param::Tails, 1);
