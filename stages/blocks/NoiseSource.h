@@ -138,12 +138,6 @@ public:
         addGated(io, gateValues, gains, scratch, n);
     }
 
-    Xoshiro256Plus& rng() noexcept
-    {
-        setBack();
-        return generator;
-    }
-
 private:
     using Lanes = xsimd::batch<double, xsimd::sse2>;
     // The longest block the partner makes ahead (the patcher's pieces are shorter).
