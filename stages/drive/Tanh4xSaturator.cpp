@@ -87,7 +87,7 @@ void Tanh4xSaturator::run(const double* in, double* out, Patchkit::Index frames,
     double* threeQuarter = threeQuarterPoints.data();
     double* full = fullPoints.data();
     double* quarter = quarterPoints.data();
-    const History3* histories[] = {&input, &halfStream, &threeQuarterStream, &fullStream};
+    History3* histories[] = {&input, &halfStream, &threeQuarterStream, &fullStream};
     double* sequences[] = {x, half, threeQuarter, full};
     for (int k = 0; k < 4; ++k) {
         sequences[k][0] = histories[k]->v3;
@@ -109,9 +109,8 @@ void Tanh4xSaturator::run(const double* in, double* out, Patchkit::Index frames,
     blockerIn = blocker.lastIn;
     blockerOut = blocker.lastOut;
 
-    History3* kept[] = {&input, &halfStream, &threeQuarterStream, &fullStream};
     for (int k = 0; k < 4; ++k)
-        *kept[k] = {sequences[k][frames + 2], sequences[k][frames + 1], sequences[k][frames]};
+        *histories[k] = {sequences[k][frames + 2], sequences[k][frames + 1], sequences[k][frames]};
     quarterValue = quarter[frames];
     sampleCount += frames;
 }
