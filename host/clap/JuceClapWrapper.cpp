@@ -377,7 +377,27 @@ bool canRunOnOutputs(const clap_audio_buffer_t* in, const clap_audio_buffer_t* o
     return true;
 }
 
+// Fills `n` samples of a processor channel from the host's input (silence without one).
+void feedInput(float* dst, const float* src, uint32_t n) noexcept
+{
+    if (src == nullptr)
+        std::memset(dst, 0, n * sizeof(float));
+    else if (src != dst) // a host processing in place has put the input there already
+        std::memcpy(dst, src, n * sizeof(float));
+}
+
 } // namespace
+
+bool JuceClapWrapper::runProcessor(float* const* channels, int count, uint32_t frames) noexcept
+{
+    juce::AudioBuffer<float> block(channels, count, static_cast<int>(frames));
+    try {
+        audioProcessor->processBlock(block, midi);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint32_t to, bool canRun) noexcept
 {
@@ -395,21 +415,11 @@ void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint3
             const uint32_t n = std::min(to - done, maxFrames);
             float* onOutputs[kMaxInPlaceChannels];
             for (int ch = 0; ch < channels; ++ch) {
-                float* dst = out->data32[ch] + done;
                 const float* src = inputChannel(in, ch);
-                if (src == nullptr)
-                    std::memset(dst, 0, n * sizeof(float));
-                else if (src + done != dst)
-                    std::memcpy(dst, src + done, n * sizeof(float));
-                onOutputs[ch] = dst;
+                onOutputs[ch] = out->data32[ch] + done;
+                feedInput(onOutputs[ch], src != nullptr ? src + done : nullptr, n);
             }
-            bool ran = false;
-            juce::AudioBuffer<float> block(onOutputs, channels, static_cast<int>(n));
-            try {
-                audioProcessor->processBlock(block, midi);
-                ran = true;
-            } catch (...) {
-            }
+            const bool ran = runProcessor(onOutputs, channels, n);
             midi.clear();
             for (uint32_t ch = ran ? static_cast<uint32_t>(channels) : 0; ch < out->channel_count; ++ch)
                 if (out->data32[ch] != nullptr)
@@ -422,22 +432,10 @@ void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint3
     for (uint32_t done = from; done < to;) {
         const uint32_t n = std::min(to - done, maxFrames);
         for (int ch = 0; ch < channels; ++ch) {
-            float* dst = scratch.getWritePointer(ch);
             const float* src = inputChannel(in, ch);
-            if (src != nullptr)
-                std::memcpy(dst, src + done, n * sizeof(float));
-            else
-                std::memset(dst, 0, n * sizeof(float));
+            feedInput(scratch.getWritePointer(ch), src != nullptr ? src + done : nullptr, n);
         }
-        bool ran = false;
-        if (canRun) {
-            juce::AudioBuffer<float> block(scratch.getArrayOfWritePointers(), channels, static_cast<int>(n));
-            try {
-                audioProcessor->processBlock(block, midi);
-                ran = true;
-            } catch (...) {
-            }
-        }
+        const bool ran = canRun && runProcessor(scratch.getArrayOfWritePointers(), channels, n);
         midi.clear();
         if (out != nullptr && out->data32 != nullptr) {
             for (uint32_t ch = 0; ch < out->channel_count; ++ch) {

@@ -90,6 +90,8 @@ private:
     void setProcessing(bool on) noexcept;
     // Samples from..to of the block through the processor (in slices of at most maxFrames).
     void processAudio(const clap_process_t& process, uint32_t from, uint32_t to, bool canRun) noexcept;
+    // One slice through the processor; false when it threw (its output is then not used).
+    bool runProcessor(float* const* channels, int count, uint32_t frames) noexcept;
     void pluginEventQueued();
     void requestMainThreadCallback() noexcept;
     template <typename T> const T* hostExtension(const char* id) const;
