@@ -5,7 +5,7 @@
 //   RangeMapper / ScaledRamp          (RangeMapper.h)      range mapping with exponent; scaleListToRamp
 //   HeldValueSignal                   (HeldValueSignal.h)  per-sample value list with a held value
 //   Xoshiro256Plus / BandLimitedNoise (NoiseSource.h)      seeded white noise and the containers' noise band
-//   SignalNumberBox                   (SignalNumberBox.h)  "number~": value/monitor mode, block-mean report
+//   SignalNumberBox                   (SignalNumberBox.h)  "number~": value/monitor mode, rate-limited input report
 //   DisplayNumber                     (DisplayNumber.h)    "number"/"toggle" display boxes with format
 //   DelayLine                         (DelayLine.h)        power-of-two circular delay line
 //
