@@ -158,9 +158,7 @@ ReverbCore::BlockPlan ReverbCore::beginNetwork(Patchkit::Index frames) noexcept
             glideStep = (h - feedbackNow) / remaining;
             glideSamplesLeft = static_cast<Patchkit::Index>(remaining);
         }
-        plan.feedbackStep = glideStep;
-        plan.glideEndsInBlock = glideSamplesLeft <= frames;
-        plan.glideEnd = plan.glideEndsInBlock ? glideSamplesLeft : frames;
+        plan.glideEnd = std::min(glideSamplesLeft, frames);
     } else {
         glideSamplesLeft = 0;
     }
@@ -270,10 +268,10 @@ void ReverbCore::runNetwork(const BlockPlan& plan, const double* x, double* y) n
     using No = std::false_type;
     const bool stored = table != nullptr && line1.hasStorage() && line2.hasStorage() && line3.hasStorage();
     if (plan.glideEnd > 0) {
-        const double reached = stored ? run(Yes{}, Yes{}, 0, plan.glideEnd, feedbackNow, plan.feedbackStep)
-                                      : run(No{}, Yes{}, 0, plan.glideEnd, feedbackNow, plan.feedbackStep);
+        const double reached = stored ? run(Yes{}, Yes{}, 0, plan.glideEnd, feedbackNow, glideStep)
+                                      : run(No{}, Yes{}, 0, plan.glideEnd, feedbackNow, glideStep);
         glideSamplesLeft -= plan.glideEnd;
-        feedbackNow = plan.glideEndsInBlock ? h : reached;
+        feedbackNow = glideSamplesLeft == 0 ? h : reached;
     }
     lines[0] = line1;
     lines[1] = line2;

@@ -46,9 +46,7 @@ inline double ReverbCore::sweepAt(const double* table, uint32_t phase) noexcept
 struct ReverbCore::BlockPlan {
     Patchkit::Index frames = 0;
     double msToSamples = 0, delayA = 0, delayB = 0, sweptCentreMs = 0;
-    Patchkit::Index glideEnd = 0; // samples 0..glideEnd-1 glide
-    double feedbackStep = 0;
-    bool glideEndsInBlock = true;
+    Patchkit::Index glideEnd = 0; // samples 0..glideEnd-1 glide (by the core's glideStep)
 };
 
 // Samples from..to-1 of N networks side by side in the lanes of one loop,
