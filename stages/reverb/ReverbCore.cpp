@@ -306,24 +306,10 @@ void ReverbCore::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
                          Patchkit::Index numOutputs, Patchkit::Index frames)
 {
     ReverbCore* const self[] = {this};
-    const double* const x[] = {inputOr(inputs, numInputs, 0, zeroBuffer.data())};
-    double* const y[] = {outputOr(outputs, numOutputs, 0, scratchBuffer.data())};
-    processLanes(self, x, y, frames);
-}
-
-template <std::size_t N>
-void ReverbCore::processLanes(ReverbCore* const (&cores)[N], const double* const (&x)[N], double* const (&y)[N],
-                              Patchkit::Index frames) noexcept
-{
-    using Lanes = ChannelLanes<N>;
+    const double* const x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    double* const y = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
     processLanesThrough(
-        cores, frames, [&x](Patchkit::Index n) { return Lanes::load(x, n); },
-        [&y](Patchkit::Index n, typename Lanes::Value v) { Lanes::store(y, n, v); });
+        self, frames, [x](Patchkit::Index n) { return x[n]; }, [y](Patchkit::Index n, double v) { y[n] = v; });
 }
-
-template void ReverbCore::processLanes<1>(ReverbCore* const (&)[1], const double* const (&)[1], double* const (&)[1],
-                                          Patchkit::Index) noexcept;
-template void ReverbCore::processLanes<2>(ReverbCore* const (&)[2], const double* const (&)[2], double* const (&)[2],
-                                          Patchkit::Index) noexcept;
 
 } // namespace Tarvel

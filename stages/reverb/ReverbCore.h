@@ -44,15 +44,12 @@ public:
     // Audio thread: input 0 (zeros when absent) -> output 0 (scratch when absent).
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
-    // process() for N cores at once (the twin channels): where every network
-    // holds its feedback and runs on one index, their loops run side by side,
-    // each to the bits it gets on its own; otherwise one after the other.
-    template <std::size_t N>
-    static void processLanes(ReverbCore* const (&cores)[N], const double* const (&x)[N], double* const (&y)[N],
-                             Patchkit::Index frames) noexcept;
-    // processLanes() with each sample's input made by input(n) (the lanes' values, in
-    // order) and each output handed to output(n, value) as soon as it is known
-    // (ReverbCoreLanes.h), so that a caller's filters run in the same loop.
+    // process() for N cores at once (the twin channels), with each sample's input
+    // made by input(n) (the lanes' values, in order) and each output handed to
+    // output(n, value) as soon as it is known (ReverbCoreLanes.h), so that a
+    // caller's filters run in the same loop. Where every network holds its
+    // feedback and runs on one index, their loops run side by side, each to the
+    // bits it gets on its own; otherwise one after the other.
     template <std::size_t N, class Input, class Output>
     static void processLanesThrough(ReverbCore* const (&cores)[N], Patchkit::Index frames, Input&& input,
                                     Output&& output) noexcept;

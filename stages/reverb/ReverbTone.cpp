@@ -90,9 +90,12 @@ void ReverbTone::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
                          Patchkit::Index numOutputs, Patchkit::Index n)
 {
     ReverbTone* const self[] = {this};
-    const double* const x[] = {inputOr(inputs, numInputs, 0, zeroBuffer.data())};
-    double* const out[] = {outputOr(outputs, numOutputs, 0, scratchBuffer.data())};
-    processLanes(self, x, out, n);
+    const double* const x = inputOr(inputs, numInputs, 0, zeroBuffer.data());
+    double* const out = outputOr(outputs, numOutputs, 0, scratchBuffer.data());
+    Stepper<1> tone(self, n);
+    for (Index i = 0; i < n; ++i)
+        out[i] = tone(x[i], i);
+    tone.finish();
 }
 
 // The filters of N tone stages side by side in the lanes of one loop, each
@@ -144,21 +147,5 @@ void ReverbTone::Stepper<N>::finish() noexcept
 
 template class ReverbTone::Stepper<1>;
 template class ReverbTone::Stepper<2>;
-
-template <std::size_t N>
-void ReverbTone::processLanes(ReverbTone* const (&stages)[N], const double* const (&x)[N], double* const (&out)[N],
-                              Index n) noexcept
-{
-    using Lanes = ChannelLanes<N>;
-    Stepper<N> tone(stages, n);
-    for (Index i = 0; i < n; ++i)
-        Lanes::store(out, i, tone(Lanes::load(x, i), i));
-    tone.finish();
-}
-
-template void ReverbTone::processLanes<1>(ReverbTone* const (&)[1], const double* const (&)[1], double* const (&)[1],
-                                          Index) noexcept;
-template void ReverbTone::processLanes<2>(ReverbTone* const (&)[2], const double* const (&)[2], double* const (&)[2],
-                                          Index) noexcept;
 
 } // namespace Tarvel

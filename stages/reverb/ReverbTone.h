@@ -47,12 +47,8 @@ public:
     // Audio thread: input 0 (zeros when absent) -> output 0 (scratch when absent).
     void process(Patchkit::ConstSampleArray inputs, Patchkit::Index numInputs, Patchkit::SampleArray outputs,
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
-    // process() for N tone stages at once (the twin channels), their filters side by side.
-    template <std::size_t N>
-    static void processLanes(ReverbTone* const (&stages)[N], const double* const (&x)[N], double* const (&out)[N],
-                             Patchkit::Index n) noexcept;
-
-    // The same, one sample at a time, for a caller's own loop: made at a block's
+    // process() for N tone stages at once (the twin channels), their filters side
+    // by side, one sample at a time for a caller's own loop: made at a block's
     // start (the crossfades move on), called for samples 0..n-1 in order, then finish().
     template <std::size_t N>
     class Stepper {
