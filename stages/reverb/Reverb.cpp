@@ -241,8 +241,6 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
     }
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
-        if (!highPassInLoop)
-            r.inputHighPass.keep(laneRunner<N>(filter, k));
         // Noise band times its gate and level, added to b2. A closed gate adds
         // exact zeros, so the generator rests while it stays closed.
         const bool gateHeld = r.noiseGate.isSteady();
@@ -278,9 +276,8 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
         ReverbCore::processLanesThrough(cores, n, readHighPassed, toneAt);
     }
     toneAt.tone.finish();
-    if (highPassInLoop)
-        for (std::size_t k = 0; k < N; ++k)
-            reverbs[k]->inputHighPass.keep(laneRunner<N>(filter, k));
+    for (std::size_t k = 0; k < N; ++k)
+        reverbs[k]->inputHighPass.keep(laneRunner<N>(filter, k));
 
     for (std::size_t k = 0; k < N; ++k) {
         Reverb& r = *reverbs[k];
