@@ -287,9 +287,6 @@ void ReverbCore::runNetwork(const BlockPlan& plan, const double* x, double* y) n
             sampleCount += frames;
             return;
         }
-        line1 = lines[0];
-        line2 = lines[1];
-        line3 = lines[2];
         if (stored)
             run(Yes{}, No{}, plan.glideEnd, frames, h, 0.0);
         else
