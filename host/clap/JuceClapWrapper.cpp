@@ -1,6 +1,7 @@
 #include "JuceClapWrapper.h"
 
 #include "CheckedStateLoad.h"
+#include "DirectProcess.h"
 #include "MainThreadTick.h"
 #include "ProcessingSession.h"
 #include "ClapExtensions.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace TarvelClap {
 namespace {
@@ -153,6 +155,7 @@ bool JuceClapWrapper::init()
         audioProcessor->setPlayHead(&playHead);
         processingSession = dynamic_cast<ProcessingSession*>(audioProcessor.get());
         mainThreadTick = dynamic_cast<MainThreadTick*>(audioProcessor.get());
+        directProcess = dynamic_cast<DirectProcess*>(audioProcessor.get());
         bridge = std::make_unique<ClapParameterBridge>(*audioProcessor);
         audioProcessor->addListener(this);
     } catch (const std::exception& e) {
@@ -207,6 +210,7 @@ bool JuceClapWrapper::activate(double rate, uint32_t, uint32_t maxFramesCount)
     if (latency != reportedLatency && hostLatency != nullptr && hostLatency->changed != nullptr)
         hostLatency->changed(clapHost);
     reportedLatency = latency;
+    reportedTailSeconds = audioProcessor->getTailLengthSeconds();
     reportedTail = tailSamples();
     return true;
 }
@@ -264,9 +268,12 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
     Patchkit::ScopedDenormalFlush noDenormals; // the guards inside find the mode set
     midi.clear();
     playHead.update(p->transport);
-    // Never wait for a processor that holds its callback lock: that block is silent.
-    const juce::ScopedTryLock callbackLock(audioProcessor->getCallbackLock());
-    const bool canRun = callbackLock.isLocked() && !audioProcessor->isSuspended();
+    // A processor that keeps itself safe takes no lock. Any other is never waited for
+    // while it holds its callback lock: that block is silent.
+    std::optional<juce::ScopedTryLock> callbackLock;
+    if (directProcess == nullptr)
+        callbackLock.emplace(audioProcessor->getCallbackLock());
+    const bool canRun = (!callbackLock || callbackLock->isLocked()) && !audioProcessor->isSuspended();
 
     // Each host change reaches the processor at its own sample: the block runs in
     // pieces that end where the next event is due.
@@ -288,12 +295,17 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
     if (p->audio_outputs_count > 0 && p->audio_outputs != nullptr && outputPortActive)
         p->audio_outputs->constant_mask = 0;
     bridge->pushQueuedEvents(p->out_events);
-    // The tail follows the settings the block applied (Dwell, the reverb's footswitch).
-    const uint32_t tail = tailSamples();
-    if (tail != reportedTail) {
-        reportedTail = tail;
-        if (hostTail != nullptr && hostTail->changed != nullptr)
-            hostTail->changed(clapHost);
+    // The tail follows the settings the block applied (Dwell, the reverb's footswitch);
+    // worked out in samples only when the processor's answer moved.
+    const double tailSeconds = audioProcessor->getTailLengthSeconds();
+    if (tailSeconds != reportedTailSeconds) {
+        reportedTailSeconds = tailSeconds;
+        const uint32_t tail = tailSamples();
+        if (tail != reportedTail) {
+            reportedTail = tail;
+            if (hostTail != nullptr && hostTail->changed != nullptr)
+                hostTail->changed(clapHost);
+        }
     }
     return CLAP_PROCESS_CONTINUE;
 }
@@ -388,10 +400,17 @@ void feedInput(float* dst, const float* src, uint32_t n) noexcept
 
 } // namespace
 
-bool JuceClapWrapper::runProcessor(float* const* channels, int count, uint32_t frames) noexcept
+bool JuceClapWrapper::runProcessor(const float* const* inputs, float* const* outputs, int count, uint32_t frames) noexcept
 {
-    juce::AudioBuffer<float> block(channels, count, static_cast<int>(frames));
     try {
+        if (directProcess != nullptr) {
+            directProcess->processDirect(inputs, outputs, count, frames, midi);
+            return true;
+        }
+        // A juce::AudioBuffer is processed in place: the inputs are copied across first.
+        for (int ch = 0; ch < count; ++ch)
+            feedInput(outputs[ch], inputs[ch], frames);
+        juce::AudioBuffer<float> block(outputs, count, static_cast<int>(frames));
         audioProcessor->processBlock(block, midi);
         return true;
     } catch (...) {
@@ -407,19 +426,19 @@ void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint3
     clap_audio_buffer_t* out =
         (p.audio_outputs_count > 0 && p.audio_outputs != nullptr && outputPortActive) ? p.audio_outputs : nullptr;
 
-    // In place on the host's outputs where they allow it: the input is copied across once
-    // (not at all when the host itself processes in place) instead of into the scratch
-    // buffer and back.
+    // Straight on the host's outputs where they allow it, instead of through the scratch
+    // buffer and back: the processor reads the host's inputs where they are.
     if (canRun && channels <= kMaxInPlaceChannels && canRunOnOutputs(in, out, channels)) {
         for (uint32_t done = from; done < to;) {
             const uint32_t n = std::min(to - done, maxFrames);
-            float* onOutputs[kMaxInPlaceChannels];
+            const float* inputs[kMaxInPlaceChannels];
+            float* outputs[kMaxInPlaceChannels];
             for (int ch = 0; ch < channels; ++ch) {
                 const float* src = inputChannel(in, ch);
-                onOutputs[ch] = out->data32[ch] + done;
-                feedInput(onOutputs[ch], src != nullptr ? src + done : nullptr, n);
+                inputs[ch] = src != nullptr ? src + done : nullptr;
+                outputs[ch] = out->data32[ch] + done;
             }
-            const bool ran = runProcessor(onOutputs, channels, n);
+            const bool ran = runProcessor(inputs, outputs, channels, n);
             midi.clear();
             for (uint32_t ch = ran ? static_cast<uint32_t>(channels) : 0; ch < out->channel_count; ++ch)
                 if (out->data32[ch] != nullptr)
@@ -435,7 +454,7 @@ void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint3
             const float* src = inputChannel(in, ch);
             feedInput(scratch.getWritePointer(ch), src != nullptr ? src + done : nullptr, n);
         }
-        const bool ran = canRun && runProcessor(scratch.getArrayOfWritePointers(), channels, n);
+        const bool ran = canRun && runProcessor(scratch.getArrayOfReadPointers(), scratch.getArrayOfWritePointers(), channels, n);
         midi.clear();
         if (out != nullptr && out->data32 != nullptr) {
             for (uint32_t ch = 0; ch < out->channel_count; ++ch) {

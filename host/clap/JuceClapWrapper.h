@@ -22,6 +22,7 @@ namespace TarvelClap {
 
 class ProcessingSession;
 class MainThreadTick;
+class DirectProcess;
 
 struct ClapGuiState; // the gui extension's per-instance state (ClapGui.cpp)
 struct ClapGuiStateDeleter {
@@ -90,8 +91,9 @@ private:
     void setProcessing(bool on) noexcept;
     // Samples from..to of the block through the processor (in slices of at most maxFrames).
     void processAudio(const clap_process_t& process, uint32_t from, uint32_t to, bool canRun) noexcept;
-    // One slice through the processor; false when it threw (its output is then not used).
-    bool runProcessor(float* const* channels, int count, uint32_t frames) noexcept;
+    // One slice through the processor, from the inputs into the outputs (or in place, when
+    // they are the same); false when it threw (its output is then not used).
+    bool runProcessor(const float* const* inputs, float* const* outputs, int count, uint32_t frames) noexcept;
     void pluginEventQueued();
     void requestMainThreadCallback() noexcept;
     template <typename T> const T* hostExtension(const char* id) const;
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<juce::AudioProcessor> audioProcessor;
     ProcessingSession* processingSession = nullptr; // the processor, when it wants to hear of runs
     MainThreadTick* mainThreadTick = nullptr;       // the processor, when it wants a main-thread tick
+    DirectProcess* directProcess = nullptr;         // the processor, when it runs on the host's channels
     std::unique_ptr<ClapParameterBridge> bridge;
     ClapGuiStatePtr gui;
     ClapPlayHead playHead;
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<MainThreadTicker> ticker; // only when the host has no timer-support
     uint32_t reportedLatency = 0;             // main thread: what the host was last told
     uint32_t reportedTail = 0;                // audio thread after activate: the tail the host last heard of
+    double reportedTailSeconds = 0.0;         // the same, as the processor gave it
 
     // Work for the main thread, set from any thread.
     std::atomic<bool> latencyChanged{false};

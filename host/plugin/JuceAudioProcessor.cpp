@@ -223,7 +223,8 @@ void JuceAudioProcessor::writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTi
 }
 
 template <typename Sample>
-void JuceAudioProcessor::processWithTransport(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
+void JuceAudioProcessor::processWithTransport(const Sample* const* inputs, Sample* const* outputs, int channels,
+                                              int frames, juce::MidiBuffer& midi)
 {
     // No arithmetic on audio here: the engine's process keeps denormals flushed itself.
     const MillisecondTime t = coreObject.currentTime();
@@ -233,23 +234,30 @@ void JuceAudioProcessor::processWithTransport(juce::AudioBuffer<Sample>& buffer,
         sampleRate = 44100.0; // not prepared yet: the engine's own default clock
     collectIncomingMidi(midi, t, sampleRate);
 
-    // In place: the engine reads each input before it writes the outputs
+    // In place or not: the engine reads each input before it writes the outputs
     // (32-bit audio goes through its double buffers, sized when prepared).
-    const auto channels = static_cast<Index>(buffer.getNumChannels());
-    coreObject.process(buffer.getArrayOfReadPointers(), channels, buffer.getArrayOfWritePointers(), channels,
-                       static_cast<Index>(buffer.getNumSamples()), &midiIn, &midiOut);
+    const auto count = static_cast<Index>(channels);
+    coreObject.process(inputs, count, outputs, count, static_cast<Index>(frames), &midiIn, &midiOut);
 
-    writeOutgoingMidi(midi, t, sampleRate, buffer.getNumSamples());
+    writeOutgoingMidi(midi, t, sampleRate, frames);
 }
 
 void JuceAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processWithTransport(buffer, midi);
+    processWithTransport(buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                         buffer.getNumSamples(), midi);
 }
 
 void JuceAudioProcessor::processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    processWithTransport(buffer, midi);
+    processWithTransport(buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                         buffer.getNumSamples(), midi);
+}
+
+void JuceAudioProcessor::processDirect(const float* const* inputs, float* const* outputs, int channels, uint32_t frames,
+                                       juce::MidiBuffer& midi)
+{
+    processWithTransport(inputs, outputs, channels, static_cast<int>(frames), midi);
 }
 
 // --- programs -------------------------------------------------------------------

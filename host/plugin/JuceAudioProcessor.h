@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "host/clap/CheckedStateLoad.h"
+#include "host/clap/DirectProcess.h"
 #include "host/clap/MainThreadTick.h"
 #include "host/clap/ProcessingSession.h"
 
@@ -53,6 +54,7 @@ class JuceAudioProcessor : public EventHandler,
                            public juce::AudioProcessor,
                            public juce::AsyncUpdater,
                            public TarvelClap::CheckedStateLoad,
+                           public TarvelClap::DirectProcess,
                            public TarvelClap::MainThreadTick,
                            public TarvelClap::ProcessingSession {
 public:
@@ -99,6 +101,12 @@ public:
     // Audio thread. No allocation in steady state.
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlock(juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+
+    // --- TarvelClap::DirectProcess -----------------------------------------------
+    // Audio thread: the same as processBlock, from the host's inputs into its outputs. The
+    // engine's hand-over keeps the main thread's state operations out of the block.
+    void processDirect(const float* const* inputs, float* const* outputs, int channels, uint32_t frames,
+                       juce::MidiBuffer& midi) override;
 
     int getNumPrograms() override;
     int getCurrentProgram() override { return currentProgram; }
@@ -173,7 +181,8 @@ private:
     void setAppliedValue(const ParameterEvent& event);
     void requestExternalData(const nlohmann::json& description);
     template <typename Sample>
-    void processWithTransport(juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+    void processWithTransport(const Sample* const* inputs, Sample* const* outputs, int channels, int frames,
+                              juce::MidiBuffer& midi);
     void scheduleTransportEvents(MillisecondTime blockStart);
     void collectIncomingMidi(const juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate);
     void writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate, int frames);
