@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Tarvel {
 
@@ -19,6 +20,18 @@ extern const Table avx512Table;
 namespace {
 
 constexpr Tanh4xKernels::Table sse2Table = Tanh4xKernels::tableFor<xsimd::sse2>();
+
+// A recurrence y = g x + c y over a chunk.
+void fillTaps(Tanh4xKernels::ChunkTaps& t, double gain, double pole) noexcept
+{
+    t.gain = gain;
+    t.pole = pole;
+    t.pole2 = pole * pole;
+    t.pole4 = t.pole2 * t.pole2;
+    double power = 1.0;
+    for (double& carry : t.carry)
+        carry = power *= pole;
+}
 
 // The loops on the instruction set the block functions run on.
 const Tanh4xKernels::Table& kernelsInUse() noexcept
@@ -39,6 +52,7 @@ Tanh4xSaturator::Tanh4xSaturator()
 {
     isMuted = 1;
     registerSignals({&zeroBuffer, &scratchBuffer});
+    fillTaps(blockerTaps, 1.0, Tanh4xKernels::blockerPole);
 }
 
 void Tanh4xSaturator::clearHistory() noexcept
@@ -52,8 +66,7 @@ void Tanh4xSaturator::clearHistory() noexcept
 
 void Tanh4xSaturator::onPrepare(bool)
 {
-    blockerIn = 0;
-    blockerOut = 0;
+    chunk = {};
     // Room for a block plus the history in front.
     for (Patchkit::SignalBuffer* b : {&extendedInput, &halfPoints, &threeQuarterPoints, &fullPoints, &quarterPoints})
         if (b->length() < maxBlockFrames + 3)
@@ -70,12 +83,23 @@ void Tanh4xSaturator::process(Patchkit::ConstSampleArray inputs, Patchkit::Index
 void Tanh4xSaturator::processThroughHighPass(const double* in, double* out, Patchkit::Index frames, OnePoleLowPass& highPass)
 {
     const OnePoleLowPass::Runner r = highPass.runner();
-    Tanh4xKernels::LowPass lowPass{r.a, r.oneMinusA, r.y};
-    run(in, out, frames, &lowPass);
-    highPass.keep({r.a, r.oneMinusA, lowPass.y}, false);
+    const bool sameTaps = r.a == highPassA && r.oneMinusA == highPassOneMinusA;
+    if (!sameTaps) {
+        fillTaps(highPassTaps, r.a, r.oneMinusA);
+        highPassA = r.a;
+        highPassOneMinusA = r.oneMinusA;
+    }
+    if (!sameTaps || !(r.y == chunk.lastLowPassed)) {
+        // Not where this saturator left it: a chunk starts here, from it.
+        chunk.blockerBefore = chunk.lastBlocked;
+        chunk.lowPassBefore = r.y;
+        chunk.filled = 0;
+    }
+    run(in, out, frames, &highPassTaps);
+    highPass.keep({r.a, r.oneMinusA, chunk.lastLowPassed}, false);
 }
 
-void Tanh4xSaturator::run(const double* in, double* out, Patchkit::Index frames, Tanh4xKernels::LowPass* highPass)
+void Tanh4xSaturator::run(const double* in, double* out, Patchkit::Index frames, const Tanh4xKernels::ChunkTaps* highPass)
 {
     beginBlock(frames);
 
@@ -104,10 +128,11 @@ void Tanh4xSaturator::run(const double* in, double* out, Patchkit::Index frames,
     VectorMath::tanhBlock(threeQuarter + 3, threeQuarter + 3, frames);
     VectorMath::tanhBlock(full + 3, full + 3, frames);
     VectorMath::tanhBlock(quarter + 1, quarter + 1, frames);
-    Tanh4xKernels::Blocker blocker{blockerIn, blockerOut};
-    kernels.readBack(sequenceSet, out, frames, blocker, highPass);
-    blockerIn = blocker.lastIn;
-    blockerOut = blocker.lastOut;
+    if (frames > 0) {
+        kernels.readBack(sequenceSet, out, frames, chunk, blockerTaps, highPass);
+        if (highPass == nullptr)
+            chunk.lastLowPassed = std::numeric_limits<double>::quiet_NaN(); // no owner's filter followed
+    }
 
     for (int k = 0; k < 4; ++k)
         *histories[k] = {sequences[k][frames + 2], sequences[k][frames + 1], sequences[k][frames]};

@@ -2,19 +2,18 @@
 // sample between cubic-Hermite interpolated samples, the four saturated
 // streams interpolated back to one common instant and averaged, then a DC
 // blocker (pole 0.9997). Latency 2.75 samples; four tanh per sample, taken
-// for the whole block at once in SIMD lanes; the whole state is scalars. The drive stage clears the interpolation history
-// at its set-up; a prepare with a change clears only the DC blocker.
+// for the whole block at once in SIMD lanes; the blocker (and the owner's
+// high-pass run inside) over chunks of eight samples, so the output does not
+// depend on how the blocks fall. The drive stage clears the interpolation
+// history at its set-up; a prepare with a change clears only the DC blocker.
 #pragma once
 
-#include "blocks/OnePole.h"
+#include "drive/Tanh4xChunks.h"
 
+#include "blocks/OnePole.h"
 #include "host/patchkit/PatcherBase.h"
 
 namespace Tarvel {
-
-namespace Tanh4xKernels {
-struct LowPass;
-}
 
 class Tanh4xSaturator : public Patchkit::PatcherBase {
 public:
@@ -29,8 +28,11 @@ public:
 
     // process(), then through the owner's high-pass in the same loop: out[i] =
     // s - highPass(s) with s = the saturated sample + 0, the sums the owner
-    // would run on the saturated block (its recurrence fills the waits of the
-    // DC blocker's). in and out are blocks of `frames` samples.
+    // would run on the saturated block, worked out over the blocker's chunks
+    // (so within rounding of the owner's own loop). The owner's filter is
+    // left at the block's last sample; if anything else moved it on since,
+    // the chunks start again from where it stands. in and out are blocks of
+    // `frames` samples.
     void processThroughHighPass(const double* in, double* out, Patchkit::Index frames, OnePoleLowPass& highPass);
 
     // Zeroes the input history, the three streams and the quarter-point value.
@@ -48,7 +50,7 @@ protected:
 
 private:
     // One block, through the high-pass where one is given.
-    void run(const double* in, double* out, Patchkit::Index frames, Tanh4xKernels::LowPass* highPass);
+    void run(const double* in, double* out, Patchkit::Index frames, const Tanh4xKernels::ChunkTaps* highPass);
 
     // The last three values of a sequence, newest first.
     struct History3 {
@@ -68,8 +70,9 @@ private:
     History3 threeQuarterStream;  // tanh at t = 0.75
     History3 fullStream;          // tanh at t = 1
     double quarterValue = 0;      // tanh at t = 0.25 of the previous step
-    double blockerIn = 0;
-    double blockerOut = 0;
+    Tanh4xKernels::TimeChunk chunk;
+    Tanh4xKernels::ChunkTaps blockerTaps, highPassTaps;
+    double highPassA = 0, highPassOneMinusA = 0; // what highPassTaps were made for
     Patchkit::SampleIndex sampleCount = 0;
 };
 

@@ -113,32 +113,47 @@ TEST(Tanh4xSaturator, NewRateRestartsTheBlockerButKeepsTheHistory)
     EXPECT_NEAR(out[0], std::tanh(k), 1e-12);
 }
 
-// The saturator's loops on every lane set the CPU has, and with the owner's
-// high-pass run inside them, give the bits of SSE2 run one sample at a time
-// followed by the high-pass sample by sample, whatever the block lengths (1 to
-// 19 and 64, so every tail of 2, 4 and 8 lanes comes round).
+// The saturator's loops on every lane set the CPU has, plain and with the
+// owner's high-pass run inside them, give the bits of SSE2 run one sample at a
+// time, whatever the block lengths (1 to 19 and 64, so every tail of 2, 4 and
+// 8 lanes and every cut of the blocker's chunks comes round), also where the
+// owner's filter is cleared between two blocks; the high-pass inside stays
+// within rounding of the owner's filter run sample by sample on the plain
+// output.
 TEST(Tanh4xSaturator, EveryLaneSetAndTheHighPassInsideGiveTheBitsOfSse2SampleBySample)
 {
     using Tarvel::VectorMath::LaneSet;
     SignalVector in(700);
     for (size_t i = 0; i < in.size(); ++i)
         in[i] = i >= 300 && i < 340 ? -0.0 : 3.0 * std::sin(0.21 * static_cast<double>(i)) + 0.4 * std::sin(2.9 * static_cast<double>(i));
+    constexpr size_t ownerClears = 453;
     const LaneSet before = Tarvel::VectorMath::laneSetInUse();
     ASSERT_TRUE(Tarvel::VectorMath::useLaneSet(LaneSet::Sse2));
     SignalVector plain(in.size()), highPassed(in.size());
     {
-        Tanh4xSaturator reference;
+        Tanh4xSaturator reference, fusedReference;
         TestEngine engine;
         installAndPrepare(reference, engine, setup44);
-        Tarvel::OnePoleLowPass lowPass{10.0};
+        installAndPrepare(fusedReference, engine, setup44);
+        Tarvel::OnePoleLowPass lowPass{10.0}, fusedLowPass{10.0};
         lowPass.prepare(44100.0);
+        fusedLowPass.prepare(44100.0);
+        double largestDifference = 0;
         for (size_t i = 0; i < in.size(); ++i) {
+            if (i == ownerClears) {
+                lowPass.reset();
+                fusedLowPass.reset();
+            }
             const double* inputs[] = {&in[i]};
             double* outputs[] = {&plain[i]};
             reference.process(inputs, 1, outputs, 1, 1);
+            fusedReference.processThroughHighPass(&in[i], &highPassed[i], 1, fusedLowPass);
             const double sum = plain[i] + 0.0;
-            highPassed[i] = sum - lowPass.processSample(sum);
+            const double sampleBySample = sum - lowPass.processSample(sum);
+            largestDifference = std::max(largestDifference, std::fabs(highPassed[i] - sampleBySample));
         }
+        EXPECT_LT(largestDifference, 1e-15);
+        EXPECT_NEAR(fusedLowPass.state(), lowPass.state(), 1e-15);
     }
     for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512}) {
         if (!Tarvel::VectorMath::useLaneSet(set))
@@ -151,12 +166,15 @@ TEST(Tanh4xSaturator, EveryLaneSetAndTheHighPassInsideGiveTheBitsOfSse2SampleByS
         lowPass.prepare(44100.0);
         SignalVector out(in.size()), fusedOut(in.size());
         Index length = 1;
-        for (size_t i = 0; i < in.size(); i += length, length = length == 19 ? 64 : length % 64 + 1) {
-            const Index n = std::min<Index>(length, in.size() - i);
+        for (size_t i = 0; i < in.size(); length = length == 19 ? 64 : length % 64 + 1) {
+            if (i == ownerClears)
+                lowPass.reset();
+            const Index n = std::min<Index>(length, (i < ownerClears ? ownerClears : in.size()) - i);
             const double* inputs[] = {&in[i]};
             double* outputs[] = {&out[i]};
             saturator.process(inputs, 1, outputs, 1, n);
             fused.processThroughHighPass(&in[i], &fusedOut[i], n, lowPass);
+            i += n;
         }
         ASSERT_EQ(saturator.processedSamples(), in.size());
         ASSERT_EQ(fused.processedSamples(), in.size());
