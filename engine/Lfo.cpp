@@ -458,23 +458,22 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     const double syncedScale = cyclesPerBeat * invSampleRate / 60.0;
     // The phase the waveform follows is listed sample by sample (in a local:
     // the stores to out could otherwise alias it); the others are deferred.
-    auto listPhase = [n](DeferredPhase& phase, double increment, double* out) {
+    auto listed = [n](DeferredPhase& phase, double increment, double* out) {
         double& current = phase.current();
         double p = current;
-        for (Index i = 0; i < n; ++i)
-            out[i] = stepPhase(p, increment);
+        listPhase(p, increment, out, n);
         current = p;
     };
     if (source == Source::Free)
-        listPhase(freePhase, freeIncrement, l0);
+        listed(freePhase, freeIncrement, l0);
     else
         freePhase.defer(freeIncrement, n);
     if (source == Source::Tap)
-        listPhase(tapPhase, tapIncrement, l2);
+        listed(tapPhase, tapIncrement, l2);
     else
         tapPhase.defer(tapIncrement, n);
     if (steadyTempo && source == Source::Synced)
-        listPhase(syncedPhase, tempoNow * syncedScale, l3);
+        listed(syncedPhase, tempoNow * syncedScale, l3);
     else if (steadyTempo)
         syncedPhase.defer(tempoNow * syncedScale, n);
     else {

@@ -29,11 +29,52 @@ inline double stepPhase(double& p, double increment) noexcept
     return out;
 }
 
-inline void advancePhase(double& p, double increment, Patchkit::Index n) noexcept
+// How many of the next n steps from p each add one and the same exact amount
+// (`delta`, 0 when the increment is lost in rounding and p stays), all of them
+// inside p's binade below 1 (so none wraps); 0 when the next step is to be
+// taken as stepPhase takes it.
+inline Patchkit::Index exactSteps(double p, double increment, Patchkit::Index n, double& delta) noexcept
 {
     // Far inside the normal range, so that no value below is subnormal (the
     // engine flushes those) and every scaling by a power of two is exact.
     constexpr double smallest = 0x1p-900;
+    if (!(p >= smallest && p < 1.0 && increment >= smallest && increment < 0.25))
+        return 0;
+    // The binade's last place: p's exponent, 52 places down (p is normal), and its inverse.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &p, sizeof bits);
+    const uint64_t exponent = bits >> 52;
+    const uint64_t unitBits = (exponent - 52) << 52, inverseBits = (2098 - exponent) << 52;
+    double unit = 0, inverse = 0;
+    std::memcpy(&unit, &unitBits, sizeof unit);
+    std::memcpy(&inverse, &inverseBits, sizeof inverse);
+    const double units = increment * inverse;        // exact: a power-of-two scaling
+    if (units >= 0x1p51)                             // an increment not small beside p
+        return 0;
+    // Rounded to the nearest integer (ties to even) where the spacing is 1.
+    const double step = (units + 0x1p52) - 0x1p52;   // each addition adds step units
+    if (std::fabs(units - step) == 0.5)              // a tie
+        return 0;
+    if (step == 0.0) {
+        delta = 0.0;
+        return n;
+    }
+    // Steps j with p + j step + increment below the binade's top (2^53 units)
+    // round alike; two short of the bound, for the rounding of this count.
+    const double room = (0x1p53 - p * inverse) - units;
+    Patchkit::Index taken = n;
+    if (!(room >= static_cast<double>(n + 2) * step)) { // the binade ends within these steps
+        const double steps = std::floor(room / step) - 2.0;
+        if (!(steps >= 1.0))
+            return 0;
+        taken = steps < static_cast<double>(n) ? static_cast<Patchkit::Index>(steps) : n;
+    }
+    delta = step * unit;                             // exact: a multiple of unit inside the binade
+    return taken;
+}
+
+inline void advancePhase(double& p, double increment, Patchkit::Index n) noexcept
+{
     if (increment == 0.0) {
         // Steps wrap p until it lies in 0..1; the next adds 0 (-0 becomes +0),
         // and from then on nothing changes.
@@ -44,39 +85,44 @@ inline void advancePhase(double& p, double increment, Patchkit::Index n) noexcep
         return;
     }
     while (n > 0) {
-        if (!(p >= smallest && p < 1.0 && increment >= smallest && increment < 0.25)) {
+        double delta = 0.0;
+        const Patchkit::Index taken = exactSteps(p, increment, n, delta);
+        if (taken == 0) {
             stepPhase(p, increment);
             --n;
             continue;
         }
-        // The binade's last place: p's exponent, 52 places down (p is normal).
-        uint64_t bits = 0;
-        std::memcpy(&bits, &p, sizeof bits);
-        const uint64_t unitBits = ((bits >> 52) - 52) << 52;
-        double unit = 0;
-        std::memcpy(&unit, &unitBits, sizeof unit);
-        const double units = increment / unit;           // exact: a power-of-two scaling
-        const double whole = std::floor(units);
-        if (units - whole == 0.5 || units >= 0x1p51) {   // a tie, or an increment not small beside p
-            stepPhase(p, increment);
-            --n;
-            continue;
-        }
-        const double step = std::nearbyint(units);       // each addition adds step units
-        if (step == 0.0)
-            return;                                      // the increment is lost in rounding: p stays
-        // Steps j with p + j step + increment below the binade's top (2^53 units)
-        // round alike; two short of the bound, for the rounding of this count.
-        const double room = (0x1p53 - p / unit) - units;
-        const double steps = std::floor(room / step) - 2.0;
-        if (!(steps >= 1.0)) {
-            stepPhase(p, increment);
-            --n;
-            continue;
-        }
-        const auto taken = steps < static_cast<double>(n) ? static_cast<Patchkit::Index>(steps) : n;
-        p += static_cast<double>(taken) * step * unit;   // exact: a multiple of unit inside the binade
+        if (delta == 0.0)
+            return;                                  // the increment is lost in rounding: p stays
+        p += static_cast<double>(taken) * delta;     // exact, as every step inside the binade is
         n -= taken;
+    }
+}
+
+// n steps of stepPhase, each step's phase into out, to the same bits: inside a
+// binade the phases lie on a grid of exact sums, made without the chain of
+// additions (so they need not wait for one another).
+inline void listPhase(double& p, double increment, double* out, Patchkit::Index n) noexcept
+{
+    Patchkit::Index i = 0;
+    while (i < n) {
+        double delta = 0.0;
+        const Patchkit::Index run = exactSteps(p, increment, n - i, delta);
+        if (run == 0) {
+            out[i++] = stepPhase(p, increment);
+            continue;
+        }
+        // Counted from a table, so that the loop needs no conversions and runs in the lanes.
+        static constexpr double counts[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        for (Patchkit::Index from = 0; from < run; from += 16) {
+            const double base = p + static_cast<double>(from) * delta;
+            const Patchkit::Index m = run - from < 16 ? run - from : 16;
+            double* o = out + i + from;
+            for (Patchkit::Index k = 0; k < m; ++k)
+                o[k] = base + counts[k] * delta;
+        }
+        p += static_cast<double>(run) * delta;
+        i += run;
     }
 }
 

@@ -29,21 +29,35 @@ double stepped(double p, double increment, Patchkit::Index n)
     return p;
 }
 
+// Phases and increments of every size: the awkward ones, then random ones.
+struct PhaseCases {
+    std::vector<double> phases, increments;
+};
+
+PhaseCases phaseCases(std::mt19937_64& random)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-40, -2);
+    PhaseCases c;
+    c.phases = {0.0, 1.0, 1.0 + 1e-9, 0.5, std::nextafter(1.0, 0.0), -0.25, -1e-300, 5e-324,
+                0x1p-1000, 1e-18, 0.999999, -0.0, 5.5, -3.25, 1e300,
+                std::numeric_limits<double>::quiet_NaN()};
+    c.increments = {0.0, 1e-300, 5e-324, 0x1p-900, 0x1p-60, 2.0833333333333333e-05, 1e-4, 0.1249, 0.3,
+                    -1e-4, 1.0 / 48000.0, 6.12 / 44100.0};
+    for (int k = 0; k < 400; ++k) {
+        c.phases.push_back(unit(random));
+        c.increments.push_back(unit(random) * std::ldexp(1.0, exponent(random)));
+    }
+    return c;
+}
+
 TEST(LfoPhase, AdvancingGivesTheBitsOfStepByStepAccumulation)
 {
     std::mt19937_64 random(2026);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::uniform_int_distribution<int> exponent(-40, -2);
+    const PhaseCases cases = phaseCases(random);
+    const std::vector<double>& phases = cases.phases;
+    const std::vector<double>& increments = cases.increments;
     std::uniform_int_distribution<Patchkit::Index> length(0, 3000);
-    std::vector<double> phases = {0.0, 1.0, 1.0 + 1e-9, 0.5, std::nextafter(1.0, 0.0), -0.25, -1e-300, 5e-324,
-                                  0x1p-1000, 1e-18, 0.999999, -0.0, 5.5, -3.25, 1e300,
-                                  std::numeric_limits<double>::quiet_NaN()};
-    std::vector<double> increments = {0.0, 1e-300, 5e-324, 0x1p-900, 0x1p-60, 2.0833333333333333e-05, 1e-4, 0.1249, 0.3,
-                                      -1e-4, 1.0 / 48000.0, 6.12 / 44100.0};
-    for (int k = 0; k < 400; ++k) {
-        phases.push_back(unit(random));
-        increments.push_back(unit(random) * std::ldexp(1.0, exponent(random)));
-    }
     int checked = 0;
     for (const double p0 : phases)
         for (size_t j = 0; j < increments.size(); j += 1 + (checked % 7)) {
@@ -64,6 +78,40 @@ TEST(LfoPhase, AdvancingGivesTheBitsOfStepByStepAccumulation)
             reference = stepped(reference, increment, n);
             ASSERT_EQ(bitsOf(advanced), bitsOf(reference)) << "increment " << increment << ", block " << block;
         }
+    }
+}
+
+// A listed phase gives, sample by sample, the bits that stepping gives, and
+// ends where stepping ends: the same phases and increments, in blocks of
+// every length up to two pieces, and long runs across many cycles.
+TEST(LfoPhase, ListingGivesTheBitsOfEveryStep)
+{
+    std::mt19937_64 random(7);
+    const PhaseCases cases = phaseCases(random);
+    std::uniform_int_distribution<Patchkit::Index> length(0, 64);
+    std::vector<double> listed(64), stepped(64);
+    auto compare = [&](double& p, double& reference, double increment, Patchkit::Index n) {
+        Tarvel::listPhase(p, increment, listed.data(), n);
+        for (Patchkit::Index i = 0; i < n; ++i)
+            stepped[i] = Tarvel::stepPhase(reference, increment);
+        for (Patchkit::Index i = 0; i < n; ++i)
+            if (bitsOf(listed[i]) != bitsOf(stepped[i]))
+                return testing::AssertionFailure() << "sample " << i << " of " << n << ": " << listed[i] << " against " << stepped[i];
+        if (bitsOf(p) != bitsOf(reference))
+            return testing::AssertionFailure() << "ends at " << p << " against " << reference;
+        return testing::AssertionSuccess();
+    };
+    for (const double p0 : cases.phases)
+        for (size_t j = 0; j < cases.increments.size(); j += 3) {
+            double p = p0, reference = p0;
+            const double increment = cases.increments[j];
+            ASSERT_TRUE(compare(p, reference, increment, length(random))) << "p " << p0 << ", increment " << increment;
+        }
+    for (const double increment : {3.4 / 48000.0, 0.91 / 96000.0, 133.0 / 60.0 / 44100.0, 0.1249, 0x1p-60}) {
+        double p = 0.0, reference = 0.0;
+        for (int block = 0; block < 20000; ++block)
+            ASSERT_TRUE(compare(p, reference, increment, 1 + static_cast<Patchkit::Index>(block * 37 % 64)))
+                << "increment " << increment << ", block " << block;
     }
 }
 
