@@ -6,7 +6,7 @@ namespace Patchkit {
 
 Float64Buffer::~Float64Buffer()
 {
-    platform().free(samples);
+    platform().freeZeroed(samples, frameCount * channelCount * sizeof(double));
 }
 
 bool Float64Buffer::requestSize(Index frames, Index channels)
@@ -14,10 +14,9 @@ bool Float64Buffer::requestSize(Index frames, Index channels)
     if (frames == frameCount && channels == channelCount && (samples != nullptr || frames * channels == 0))
         return false;
     const Index total = frames * channels;
-    platform().free(samples);
-    samples = total > 0 ? static_cast<double*>(platform().allocate(total * sizeof(double))) : nullptr;
-    if (samples != nullptr)
-        platform().fillZero(samples, total * sizeof(double));
+    platform().freeZeroed(samples, frameCount * channelCount * sizeof(double));
+    // Zeroed without writing it: a line nothing ever runs through costs no memory.
+    samples = total > 0 ? static_cast<double*>(platform().allocateZeroed(total * sizeof(double))) : nullptr;
     frameCount = samples != nullptr ? frames : 0;
     channelCount = samples != nullptr ? channels : 0;
     return true;

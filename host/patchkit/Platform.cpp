@@ -5,6 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
 namespace Patchkit {
 
 void* PlatformInterfaceStdLib::allocate(size_t bytes)
@@ -32,6 +44,49 @@ void PlatformInterfaceStdLib::fillZero(void* dst, size_t bytes)
 {
     if (bytes != 0)
         std::memset(dst, 0, bytes);
+}
+
+namespace {
+// From this size on a zeroed block is mapped from the system directly: the C library would
+// serve it from its heap and clear it, writing (and so backing) every page at once.
+constexpr size_t kMappedFrom = 64 * 1024;
+
+void* mapZeroed(size_t bytes)
+{
+#ifdef _WIN32
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#else
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block != MAP_FAILED ? block : nullptr;
+#endif
+}
+
+void unmap(void* block, size_t bytes)
+{
+#ifdef _WIN32
+    (void)bytes;
+    VirtualFree(block, 0, MEM_RELEASE);
+#else
+    munmap(block, bytes);
+#endif
+}
+} // namespace
+
+void* PlatformInterfaceStdLib::allocateZeroed(size_t bytes)
+{
+    if (bytes >= kMappedFrom)
+        return mapZeroed(bytes);
+    return std::calloc(bytes != 0 ? bytes : 1, 1);
+}
+
+void PlatformInterfaceStdLib::freeZeroed(void* block, size_t bytes)
+{
+    if (block == nullptr)
+        return;
+    if (bytes >= kMappedFrom)
+        unmap(block, bytes);
+    else
+        std::free(block);
 }
 
 std::string PlatformInterfaceStdLib::numberToText(double value)

@@ -17,6 +17,17 @@ public:
     virtual void free(void* block) = 0;                  // free(nullptr) does nothing
     virtual void copy(void* dst, const void* src, size_t bytes) = 0;
     virtual void fillZero(void* dst, size_t bytes) = 0;
+    // Zero-filled memory for buffers that may stay untouched (delay lines of a stage that never
+    // runs): the standard form takes fresh pages from the system, which come zeroed and are only
+    // backed once written. Give freeZeroed the same byte count.
+    virtual void* allocateZeroed(size_t bytes)
+    {
+        void* block = allocate(bytes);
+        if (block != nullptr)
+            fillZero(block, bytes);
+        return block;
+    }
+    virtual void freeZeroed(void* block, size_t) { free(block); }
 
     virtual std::string numberToText(double value) = 0;
 
@@ -37,6 +48,8 @@ public:
     void free(void* block) override;
     void copy(void* dst, const void* src, size_t bytes) override;
     void fillZero(void* dst, size_t bytes) override;
+    void* allocateZeroed(size_t bytes) override;
+    void freeZeroed(void* block, size_t bytes) override;
     std::string numberToText(double value) override;
     void log(LogLevel level, const char* text) override;
     void error(const char* text) override;

@@ -60,6 +60,13 @@ public:
             ++calls;
         PlatformInterfaceStdLib::free(block);
     }
+    void* allocateZeroed(size_t bytes) override { ++calls; if (counting) lastBytes = bytes; return PlatformInterfaceStdLib::allocateZeroed(bytes); }
+    void freeZeroed(void* block, size_t bytes) override
+    {
+        if (block != nullptr)
+            ++calls;
+        PlatformInterfaceStdLib::freeZeroed(block, bytes);
+    }
     std::atomic<long> calls{0};
     size_t lastBytes = 0;
 };

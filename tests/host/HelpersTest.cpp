@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <cmath>
 #include <string>
@@ -195,6 +196,21 @@ TEST(Platform, LogLinesHaveTheirPrefixAndMemoryServicesWork)
     platform().fillZero(block, 16);
     EXPECT_EQ(static_cast<unsigned char*>(block)[15], 0);
     platform().free(block);
+    // Zeroed blocks below and above the size that is mapped from the system: every byte reads
+    // 0, the whole block can be written, and each goes back with its own byte count.
+    for (size_t bytes : {size_t{1}, size_t{4096}, size_t{64 * 1024 - 8}, size_t{64 * 1024}, size_t{1} << 20}) {
+        SCOPED_TRACE(bytes);
+        auto* zeroed = static_cast<unsigned char*>(platform().allocateZeroed(bytes));
+        ASSERT_NE(zeroed, nullptr);
+        size_t nonZero = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            nonZero += zeroed[i] != 0 ? 1 : 0;
+        EXPECT_EQ(nonZero, 0u);
+        std::fill(zeroed, zeroed + bytes, static_cast<unsigned char>(0xA5));
+        EXPECT_EQ(zeroed[bytes - 1], 0xA5);
+        platform().freeZeroed(zeroed, bytes);
+    }
+    platform().freeZeroed(nullptr, 1 << 20);
 }
 
 #if defined(PATCHKIT_DENORMALS_X86)
