@@ -21,10 +21,14 @@
 
 namespace Patchkit {
 
-// Each producer may hold up to 1024 blocks of 32 events before its index would have to grow.
+// Blocks of 256 events: the queue writes each block's bookkeeping when it is made, so small
+// blocks would touch every page of the room up front; with large ones the room's pages are
+// backed as events first fill them. Each producer may hold up to 128 blocks (32768 events)
+// before its index would have to grow.
 struct EventQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
-    static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 1024;
-    static const size_t EXPLICIT_INITIAL_INDEX_SIZE = 1024;
+    static const size_t BLOCK_SIZE = 256;
+    static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 128;
+    static const size_t EXPLICIT_INITIAL_INDEX_SIZE = 128;
 };
 
 class EventQueue {
