@@ -135,40 +135,49 @@ void patchmatic::allocateBuffers()
 
     sineTable.requestSize(sineTableLength, 1);
     sineTable.buffer().setSampleRate(sr);
-    if (sineTable.wantsFill()) {
+    const bool filled = sineTable.wantsFill();
+    if (filled) {
         fillSineTable();
         sineTable.markFilled();
         if (engineRef != nullptr)
             engineRef->notifyDataRefUpdated(0);
     }
     // Nothing in the patch reads the lookup table: its 65536 values are made when it is asked for.
-    reverb[0]->attachSineTable(sineTable.buffer().data(), sineTable.buffer().frames());
-    reverb[1]->attachSineTable(sineTable.buffer().data(), sineTable.buffer().frames());
+    // A table just filled from the cosine period has the period's lowest entry; one kept from
+    // before is read again, once for both reverbs.
+    const double* table = sineTable.buffer().data();
+    const Index entries = sineTable.buffer().frames();
+    const double lowest = filled ? cosinePeriod().lowest : Tarvel::ReverbCore::lowestEntry(table, entries);
+    reverb[0]->attachSineTable(table, entries, lowest);
+    reverb[1]->attachSineTable(table, entries, lowest);
 }
 
 // One period of a cosine, the same for every instance: made once per process,
 // by the first patcher that initialises (on the main thread), and copied from
 // then on. The first quarter is evaluated and mirrored into the other three, so
 // the period is exactly symmetric: cos(pi - x) = -cos(x), cos(2 pi - x) = cos(x).
-const std::vector<double>& patchmatic::cosinePeriod()
+const patchmatic::CosinePeriod& patchmatic::cosinePeriod()
 {
-    static const std::vector<double> table = [] {
+    static const CosinePeriod period = [] {
         constexpr Index n = sineTableLength;
-        std::vector<double> t(n);
+        CosinePeriod p;
+        std::vector<double>& t = p.values;
+        t.resize(n);
         for (Index i = 0; i <= n / 4; ++i)
             t[i] = std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n));
         for (Index i = n / 4 + 1; i <= n / 2; ++i)
             t[i] = -t[n / 2 - i];
         for (Index i = n / 2 + 1; i < n; ++i)
             t[i] = t[n - i];
-        return t;
+        p.lowest = Tarvel::ReverbCore::lowestEntry(t.data(), n);
+        return p;
     }();
-    return table;
+    return period;
 }
 
 void patchmatic::fillSineTable()
 {
-    const std::vector<double>& period = cosinePeriod();
+    const std::vector<double>& period = cosinePeriod().values;
     std::copy(period.begin(), period.end(), sineTable.buffer().data());
 }
 

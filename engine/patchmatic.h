@@ -172,7 +172,11 @@ private:
     void startupObjects();
     void scheduleStartupParameters();
     void fillSineTable();
-    static const std::vector<double>& cosinePeriod();
+    struct CosinePeriod {
+        std::vector<double> values;
+        double lowest = 0; // ReverbCore::lowestEntry of the values
+    };
+    static const CosinePeriod& cosinePeriod();
     void fillMtofTable(); // sizes and fills it once
 
     // --- control objects ------------------------------------------------------

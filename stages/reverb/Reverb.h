@@ -65,6 +65,10 @@ public:
     void setReverbMode(Patchkit::MillisecondTime time, double mode);
     void setHardwareMode(Patchkit::MillisecondTime time, double flag);
     void attachSineTable(const double* samples, Patchkit::Index count) noexcept { core->attachSineTable(samples, count); }
+    void attachSineTable(const double* samples, Patchkit::Index count, double lowest) noexcept
+    {
+        core->attachSineTable(samples, count, lowest);
+    }
 
     void setupObjects();
     void allocateBuffers() { core->allocateBuffers(); }

@@ -82,14 +82,25 @@ double ReverbCore::tailSecondsAt(double amount) noexcept
     return 1.1 * seconds;
 }
 
-void ReverbCore::attachSineTable(const double* samples, Patchkit::Index count) noexcept
+double ReverbCore::lowestEntry(const double* samples, Patchkit::Index count) noexcept
 {
-    sineTable = count >= sineTableLength ? samples : nullptr;
     // The sweep comes no nearer than the table's lowest entry lets it; an
     // entry that is not a modest number (NaN, say) bounds nothing.
-    sineLow = 0.0;
-    for (Patchkit::Index i = 0; sineTable != nullptr && i < sineTableLength; ++i)
-        sineLow = !(std::fabs(sineTable[i]) <= 1e6) ? -HUGE_VAL : std::min(sineLow, sineTable[i]);
+    double low = 0.0;
+    for (Patchkit::Index i = 0; samples != nullptr && count >= sineTableLength && i < sineTableLength; ++i)
+        low = !(std::fabs(samples[i]) <= 1e6) ? -HUGE_VAL : std::min(low, samples[i]);
+    return low;
+}
+
+void ReverbCore::attachSineTable(const double* samples, Patchkit::Index count) noexcept
+{
+    attachSineTable(samples, count, lowestEntry(samples, count));
+}
+
+void ReverbCore::attachSineTable(const double* samples, Patchkit::Index count, double lowest) noexcept
+{
+    sineTable = count >= sineTableLength ? samples : nullptr;
+    sineLow = sineTable != nullptr ? lowest : 0.0;
 }
 
 void ReverbCore::allocateBuffers()

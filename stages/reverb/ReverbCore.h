@@ -72,6 +72,11 @@ public:
 
     // The top-level patcher's sine table; fewer than 16384 entries count as none.
     void attachSineTable(const double* samples, Patchkit::Index count) noexcept;
+    // The same for a table whose lowestEntry is known already (the same table for both cores).
+    void attachSineTable(const double* samples, Patchkit::Index count, double lowest) noexcept;
+    // What the sweep takes as a table's lowest entry: at most 0, -infinity when an entry is
+    // not a modest number (NaN, say).
+    static double lowestEntry(const double* samples, Patchkit::Index count) noexcept;
 
     // Zeroes the three lines (the tail) unless nothing was written since they were
     // last zero; the sweep and the feedback stay.
