@@ -169,7 +169,7 @@ const patchmatic::CosinePeriod& patchmatic::cosinePeriod()
             t[i] = -t[n / 2 - i];
         for (Index i = n / 2 + 1; i < n; ++i)
             t[i] = t[n - i];
-        p.lowest = Tarvel::ReverbCore::lowestEntry(t.data(), n);
+        p.lowest = t[n / 2]; // cos(pi) = -1: no entry is lower
         return p;
     }();
     return period;

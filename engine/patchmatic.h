@@ -174,7 +174,7 @@ private:
     void fillSineTable();
     struct CosinePeriod {
         std::vector<double> values;
-        double lowest = 0; // ReverbCore::lowestEntry of the values
+        double lowest = 0; // ReverbCore::lowestEntry of the values: the half-period entry, -1
     };
     static const CosinePeriod& cosinePeriod();
     void fillMtofTable(); // sizes and fills it once

@@ -134,6 +134,9 @@ TEST(PatcherLifecycle, SineTableIsOneSymmetricCosinePeriod)
         }
     }
     EXPECT_LE(worst, 1e-15);
+    // The patcher hands the reverbs the half-period entry as the table's lowest without reading it.
+    EXPECT_EQ(Tarvel::ReverbCore::lowestEntry(sine.data(), n), sine.sample(n / 2));
+    EXPECT_EQ(sine.sample(n / 2), -1.0);
 
     PatcherHarness second;
     const Float64Buffer& again = second.patcher().dataRef(0)->buffer();
