@@ -26,7 +26,7 @@ juce::AudioProcessorEditor* CustomAudioProcessor::createEditor()
 CustomAudioProcessor* createDefaultProcessor()
 {
     // The texts parsed once, as the library loaded; read in place.
-    return new CustomAudioProcessor(Patchkit::patcherDescription(), Patchkit::patcherPresets(), Patchkit::EmbeddedDataFiles{});
+    return new CustomAudioProcessor(Patchkit::patcherDescriptionDigest(), Patchkit::patcherPresets(), Patchkit::EmbeddedDataFiles{});
 }
 
 // The CLAP wrapper's way in.

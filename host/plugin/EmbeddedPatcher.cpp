@@ -27,6 +27,13 @@ const nlohmann::json& patcherDescription()
     return value;
 }
 
+const nlohmann::json& patcherDescriptionDigest()
+{
+    static const nlohmann::json value = parseEmbedded(TarvelResources::patcher_description_digest_json,
+        TarvelResources::patcher_description_digest_json_size, "exception reading parameters json ");
+    return value;
+}
+
 const nlohmann::json& patcherPresets()
 {
     static const nlohmann::json value = parseEmbedded(TarvelResources::patcher_presets_json,
@@ -34,10 +41,11 @@ const nlohmann::json& patcherPresets()
     return value;
 }
 
-// Parse both while the library loads, description first, so that the first
-// processor does not pay for it and a broken text shows up at once.
+// Parse what a processor reads while the library loads, so that the first processor
+// does not pay for it and a broken text shows up at once. The whole description is
+// parsed when it is first asked for.
 namespace {
-const bool embeddedParsedAtLoad = (patcherDescription(), patcherPresets(), true);
+const bool embeddedParsedAtLoad = (patcherDescriptionDigest(), patcherPresets(), true);
 }
 
 } // namespace Patchkit

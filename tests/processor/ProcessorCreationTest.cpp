@@ -83,6 +83,48 @@ TEST(EmbeddedDescription, TextKeepsTheParameterKeysInTheirStoredOrder)
     }
 }
 
+TEST(EmbeddedDescription, DigestCarriesAllTheProcessorReads)
+{
+    // The default processor is made from the digest: every member but the parameter entries
+    // as they stand, and of each entry its index and meta (the version hint), nothing else.
+    const json& full = Patchkit::patcherDescription();
+    const json& digest = Patchkit::patcherDescriptionDigest();
+    ASSERT_TRUE(digest.is_object());
+    ASSERT_EQ(digest.size(), full.size());
+    for (const auto& [key, value] : full.items())
+        if (key != "parameters")
+            EXPECT_EQ(digest.at(key), value) << key;
+    const json& entries = digest.at("parameters");
+    ASSERT_EQ(entries.size(), full.at("parameters").size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const json& p = full.at("parameters")[i];
+        json expected = {{"index", p.at("index")}};
+        if (p.contains("meta"))
+            expected["meta"] = p.at("meta");
+        EXPECT_EQ(entries[i], expected) << i;
+    }
+    EXPECT_LT(TarvelResources::patcher_description_digest_json_size * 4, TarvelResources::patcher_description_json_size);
+
+    // Made from either, a processor answers the host alike.
+    CustomAudioProcessor fromFull(full, Patchkit::patcherPresets(), Patchkit::EmbeddedDataFiles{});
+    CustomAudioProcessor fromDigest(digest, Patchkit::patcherPresets(), Patchkit::EmbeddedDataFiles{});
+    for (bool input : {true, false}) {
+        ASSERT_EQ(fromDigest.getBusCount(input), fromFull.getBusCount(input));
+        EXPECT_EQ(fromDigest.getBus(input, 0)->getName(), fromFull.getBus(input, 0)->getName());
+        EXPECT_EQ(fromDigest.getBus(input, 0)->getDefaultLayout(), fromFull.getBus(input, 0)->getDefaultLayout());
+    }
+    const auto& expected = fromFull.getParameters();
+    const auto& made = fromDigest.getParameters();
+    ASSERT_EQ(made.size(), expected.size());
+    const auto hintOf = [](juce::AudioProcessorParameter* p) {
+        return dynamic_cast<juce::AudioProcessorParameterWithID*>(p)->getVersionHint();
+    };
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(made[i]->getName(64), expected[i]->getName(64));
+        EXPECT_EQ(hintOf(made[i]), hintOf(expected[i]));
+    }
+}
+
 TEST(EmbeddedPresets, OneProgramNamedTarvelSettingAll21Parameters)
 {
     const json& presets = Patchkit::patcherPresets();
