@@ -155,6 +155,8 @@ bool JuceClapWrapper::init()
         audioProcessor->setPlayHead(&playHead);
         processingSession = dynamic_cast<ProcessingSession*>(audioProcessor.get());
         mainThreadTick = dynamic_cast<MainThreadTick*>(audioProcessor.get());
+        if (mainThreadTick != nullptr)
+            mainThreadTick->mainThreadTicksWillCome();
         directProcess = dynamic_cast<DirectProcess*>(audioProcessor.get());
         bridge = std::make_unique<ClapParameterBridge>(*audioProcessor);
         audioProcessor->addListener(this);

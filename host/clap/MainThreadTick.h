@@ -12,6 +12,9 @@ public:
 
     // Main thread, every few milliseconds while the plug-in exists.
     virtual void onMainThreadTick() = 0;
+    // Main thread, once, right after the wrapper made the processor: the ticks will come, so a
+    // processor that would poll with a JUCE timer otherwise need not start one.
+    virtual void mainThreadTicksWillCome() {}
 };
 
 } // namespace TarvelClap

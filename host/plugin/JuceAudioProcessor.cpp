@@ -58,8 +58,9 @@ JuceAudioProcessor::JuceAudioProcessor(const nlohmann::json& description, const 
     readPrograms(presets);
     requestExternalData(description);
     worker.start();
-    // The patcher's notifications are coalesced to one per 15 ms; polling faster adds no delay worth having.
-    eventsPendingPoll.startTimer(10);
+    // The poll timer starts with the first message the host's loop delivers, unless a wrapper
+    // that ticks the processor has said so by then: JUCE would start its timer thread for nothing.
+    triggerAsyncUpdate();
 }
 
 JuceAudioProcessor::~JuceAudioProcessor()
@@ -333,7 +334,16 @@ void JuceAudioProcessor::pollEventsPending()
 
 void JuceAudioProcessor::handleAsyncUpdate()
 {
+    // The patcher's notifications are coalesced to one per 15 ms; polling faster adds no delay worth having.
+    if (!mainThreadTicksPromised && !eventsPendingPoll.isTimerRunning())
+        eventsPendingPoll.startTimer(10);
     coreObject.drainHandlerEvents();
+}
+
+void JuceAudioProcessor::mainThreadTicksWillCome()
+{
+    mainThreadTicksPromised = true;
+    eventsPendingPoll.stopTimer();
 }
 
 juce::AudioProcessorParameter* JuceAudioProcessor::hostParameterOf(const ParameterEvent& event, float& normalised)

@@ -150,6 +150,7 @@ public:
     // The wrapper's tick runs whether or not the host lets JUCE's timer thread
     // deliver (under wine it does not).
     void onMainThreadTick() override { pollEventsPending(); }
+    void mainThreadTicksWillCome() override;
 
     // --- TarvelClap::ProcessingSession -----------------------------------------
     // Audio thread, outside any block. While the host processes, state loads and
@@ -199,6 +200,7 @@ private:
     // Set on the audio thread, taken on the message thread.
     std::atomic<bool> eventsPending{ false };
     EventsPendingPoll eventsPendingPoll{ *this };
+    bool mainThreadTicksPromised = false; // message thread
 
     // The start-up and preset flags of the queued path: set on the message thread,
     // read also on the thread that applies a state (the sync path).
