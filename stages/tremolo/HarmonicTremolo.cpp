@@ -1,8 +1,7 @@
 #include "HarmonicTremolo.h"
 
-#include "stages/blocks/ChannelLanes.h"
-
 #include <algorithm>
+#include <type_traits>
 
 namespace Tarvel {
 
@@ -36,20 +35,35 @@ void HarmonicTremolo::process(ConstSampleArray inputs, Index numInputs, SampleAr
 template <std::size_t N>
 void HarmonicTremolo::processLanes(HarmonicTremolo* const (&stages)[N], const TremoloLane (&lanes)[N], Index n) noexcept
 {
-    using Lanes = ChannelLanes<N>;
-    using Value = typename Lanes::Value;
-    // Both splits side by side in one loop, the twins' in the other lanes; a held output level is one gain.
-    bool steadyLevel[N];
-    bool allSteady = true;
-    double heldLevel[N];
-    const double* level[N];
-    const double* audio[N];
-    const double* modulator[N];
-    const double* depth[N];
     double* out[N];
-    OnePoleLowPass::Runner high[N], lowBand[N];
+    for (std::size_t k = 0; k < N; ++k)
+        out[k] = lanes[k].out;
+    Stepper<N> stepper(stages, lanes, n);
+    // Stepped on a copy that nothing else sees, so that its filters' states stay in registers.
+    auto run = [&](auto heldLevel) {
+        auto step = stepper;
+        for (Index i = 0; i < n; ++i)
+            ChannelLanes<N>::store(out, i, step.template at<false, decltype(heldLevel)::value>(i));
+        stepper = step;
+    };
+    if (stepper.levelHeld())
+        run(std::true_type{});
+    else
+        run(std::false_type{});
+    stepper.finish();
+}
+
+// Both splits side by side, the twins' in the other lanes; a held output level is one gain.
+template <std::size_t N>
+HarmonicTremolo::Stepper<N>::Stepper(HarmonicTremolo* const (&stages)[N], const TremoloLane (&lanes)[N], Index n) noexcept
+    : frames(n)
+{
+    bool steadyLevel[N];
+    double heldLevel[N];
+    OnePoleLowPass::Runner highs[N], lows[N];
     for (std::size_t k = 0; k < N; ++k) {
         HarmonicTremolo& t = *stages[k];
+        tremolos[k] = &t;
         t.beginBlockNow(n);
         steadyLevel[k] = t.outputLevel.isConstant();
         allSteady = allSteady && steadyLevel[k];
@@ -60,35 +74,32 @@ void HarmonicTremolo::processLanes(HarmonicTremolo* const (&stages)[N], const Tr
         audio[k] = lanes[k].audio;
         modulator[k] = lanes[k].modulator;
         depth[k] = lanes[k].depth;
-        out[k] = lanes[k].out;
-        high[k] = t.highSplit.runner();
-        lowBand[k] = t.lowSplit.runner();
+        highs[k] = t.highSplit.runner();
+        lows[k] = t.lowSplit.runner();
     }
     // One level moving: the held ones read their gain from their own signal.
     for (std::size_t k = 0; k < N && !allSteady; ++k)
         if (steadyLevel[k])
             std::fill(stages[k]->levelGain.data(), stages[k]->levelGain.data() + n, heldLevel[k]);
-    auto highLanes = joinRunners(high), lowLanes = joinRunners(lowBand);
-    const Value held = Lanes::join(heldLevel);
-    const Value one(1.0), half(0.5);
-    for (Index i = 0; i < n; ++i) {
-        const Value in = Lanes::load(audio, i);
-        const Value d = Lanes::load(depth, i);
-        const Value m = Lanes::load(modulator, i);
-        const Value highPart = Value(highBandGain) * (in - highLanes(in));
-        const Value lowPart = Value(lowBandGain) * lowLanes(in);
-        const Value gainHigh = one - half * d * (one + m);
-        const Value gainLow = one - half * d * (one - m);
-        Lanes::store(out, i, (lowPart * gainLow + highPart * gainHigh) * (allSteady ? held : Lanes::load(level, i)));
-    }
+    held = Lanes::join(heldLevel);
+    high = joinRunners(highs);
+    low = joinRunners(lows);
+}
+
+template <std::size_t N>
+void HarmonicTremolo::Stepper<N>::finish() noexcept
+{
     for (std::size_t k = 0; k < N; ++k) {
-        HarmonicTremolo& t = *stages[k];
-        t.highSplit.keep(laneRunner<N>(highLanes, k), true);
-        t.lowSplit.keep(laneRunner<N>(lowLanes, k), true);
-        t.sampleCounter += n;
+        HarmonicTremolo& t = *tremolos[k];
+        t.highSplit.keep(laneRunner<N>(high, k), true);
+        t.lowSplit.keep(laneRunner<N>(low, k), true);
+        t.sampleCounter += frames;
         t.sampleOffset = 0;
     }
 }
+
+template class HarmonicTremolo::Stepper<1>;
+template class HarmonicTremolo::Stepper<2>;
 
 template void HarmonicTremolo::processLanes<1>(HarmonicTremolo* const (&)[1], const TremoloLane (&)[1], Index) noexcept;
 template void HarmonicTremolo::processLanes<2>(HarmonicTremolo* const (&)[2], const TremoloLane (&)[2], Index) noexcept;

@@ -8,6 +8,8 @@
 
 #include "TremoloLane.h"
 
+#include "stages/blocks/ChannelLanes.h"
+
 #include "stages/blocks/HeldValueSignal.h"
 #include "stages/blocks/OnePole.h"
 
@@ -36,6 +38,46 @@ public:
     template <std::size_t N>
     static void processLanes(HarmonicTremolo* const (&stages)[N], const TremoloLane (&lanes)[N],
                              Patchkit::Index n) noexcept;
+    // The same one sample at a time, for a caller's own loop: made at a block's
+    // start, stepped for samples 0..n-1 in order (each gives that sample's
+    // output; the lanes' out is not written), then finish(). HeldDepth: every
+    // lane's depth holds at the value given to holdDepth (its signal is not
+    // read); HeldLevel: only where levelHeld() (else the level signals are read).
+    template <std::size_t N>
+    class Stepper {
+    public:
+        using Lanes = ChannelLanes<N>;
+        using Value = typename Lanes::Value;
+
+        Stepper(HarmonicTremolo* const (&stages)[N], const TremoloLane (&lanes)[N], Patchkit::Index n) noexcept;
+        bool levelHeld() const noexcept { return allSteady; }
+        void holdDepth(const double (&values)[N]) noexcept { halfDepth = Value(0.5) * Lanes::join(values); }
+        template <bool HeldDepth, bool HeldLevel>
+        Value at(Patchkit::Index i) noexcept
+        {
+            const Value one(1.0);
+            const Value in = Lanes::load(audio, i);
+            const Value m = Lanes::load(modulator, i);
+            const Value d = HeldDepth ? halfDepth : Value(0.5) * Lanes::load(depth, i);
+            const Value highPart = Value(highBandGain) * (in - high(in));
+            const Value lowPart = Value(lowBandGain) * low(in);
+            const Value gainHigh = one - d * (one + m);
+            const Value gainLow = one - d * (one - m);
+            return (lowPart * gainLow + highPart * gainHigh) * (HeldLevel ? held : Lanes::load(level, i));
+        }
+        void finish() noexcept;
+
+    private:
+        HarmonicTremolo* tremolos[N];
+        Patchkit::Index frames;
+        bool allSteady = true;
+        Value held{}, halfDepth{};
+        const double* level[N];
+        const double* audio[N];
+        const double* modulator[N];
+        const double* depth[N];
+        OnePoleLowPass::RunnerOf<Value> high, low;
+    };
 
 protected:
     void onPrepare(bool changed) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Tarvel {
 
@@ -143,7 +144,7 @@ void TremoloContainer::processLanes(TremoloContainer* const (&stages)[N], const 
                                     const double* const (&modulator)[N], double* const (&out)[N], Index n) noexcept
 {
     bool steadyVolume[N], steadyIntensity[N];
-    double volume[N], steadyMakeUp[N];
+    double volume[N], steadyMakeUp[N], depth[N];
     AmplitudeTremolo* amplitude[N];
     HarmonicTremolo* harmonic[N];
     TremoloLane amplitudeLanes[N], harmonicLanes[N];
@@ -169,8 +170,10 @@ void TremoloContainer::processLanes(TremoloContainer* const (&stages)[N], const 
         steadyVolume[k] = t.volumeRamp.isSteady();
         t.performRamp(t.volumeRamp, steadyVolume[k] ? nullptr : t.b0.data(), n);
         volume[k] = t.volumeRamp.value();
+        // A held depth is listed in b1 only where a loop reads it from there (below).
         steadyIntensity[k] = t.intensityRamp.isSteady();
-        t.performRamp(t.intensityRamp, t.b1, n);
+        t.performRamp(t.intensityRamp, steadyIntensity[k] ? nullptr : t.b1.data(), n);
+        depth[k] = t.intensityRamp.value();
 
         // Make-up gain: 0 dB at intensity 0 rising to +6 dB at 75 % and above.
         auto makeUp = [&t](double depth) {
@@ -189,44 +192,72 @@ void TremoloContainer::processLanes(TremoloContainer* const (&stages)[N], const 
         harmonicLanes[k] = {withNoise, modulator[k], t.b1.data(), t.b5.data()};
     }
 
-    // The tremolo that Tremolo Mode lets sound; the other one reads as silence.
-    const double* amplitudeResult[N];
-    const double* harmonicResult[N];
-    runVariant(amplitude, amplitudeLanes, stages[0]->zeroBuffer.data(), amplitudeResult, n);
-    runVariant(harmonic, harmonicLanes, stages[0]->zeroBuffer.data(), harmonicResult, n);
-
     // Make-up, 15 kHz low-pass, 35 Hz high-pass and volume in one loop, the
     // twins in the other lanes. Where one moves and another holds, the held
     // one reads its value from its own signal.
     using Lanes = ChannelLanes<N>;
     using Value = typename Lanes::Value;
     OnePoleLowPass::Runner top[N], low[N];
-    const double* makeUpSignal[N];
-    const double* volumeSignal[N];
-    bool allIntensitySteady = true, allVolumeSteady = true;
+    bool allIntensitySteady = true, allVolumeSteady = true, harmonicAlone = true;
     for (std::size_t k = 0; k < N; ++k) {
         allIntensitySteady = allIntensitySteady && steadyIntensity[k];
         allVolumeSteady = allVolumeSteady && steadyVolume[k];
-    }
-    for (std::size_t k = 0; k < N; ++k) {
-        TremoloContainer& t = *stages[k];
-        top[k] = t.topCut.runner();
-        low[k] = t.lowCut.runner();
-        makeUpSignal[k] = t.b3.data();
-        volumeSignal[k] = t.b0.data();
-        if (!allIntensitySteady && steadyIntensity[k])
-            std::fill(t.b3.data(), t.b3.data() + n, steadyMakeUp[k]);
-        if (!allVolumeSteady && steadyVolume[k])
-            std::fill(t.b0.data(), t.b0.data() + n, volume[k]);
+        harmonicAlone = harmonicAlone && harmonic[k]->isMuted == 0 && amplitude[k]->isMuted != 0;
+        top[k] = stages[k]->topCut.runner();
+        low[k] = stages[k]->lowCut.runner();
     }
     auto topLanes = joinRunners(top), lowLanes = joinRunners(low);
     const Value heldMakeUp = Lanes::join(steadyMakeUp), heldVolume = Lanes::join(volume);
-    for (Index i = 0; i < n; ++i) {
-        const Value shaped = (Lanes::load(harmonicResult, i) + Lanes::load(amplitudeResult, i)) *
-                             (allIntensitySteady ? heldMakeUp : Lanes::load(makeUpSignal, i));
-        const Value smoothed = topLanes(shaped);
-        const Value highPassed = smoothed - lowLanes(smoothed);
-        Lanes::store(out, i, highPassed * (allVolumeSteady ? heldVolume : Lanes::load(volumeSignal, i)));
+    if (harmonicAlone && allIntensitySteady && allVolumeSteady) {
+        // Settled controls and the harmonic tremolo alone (the classic one adds
+        // its silence, as the mix adds it): the harmonic tremolo's filters run in
+        // the same loop, on a copy that nothing else sees, so that every
+        // filter's state stays in a register.
+        typename HarmonicTremolo::template Stepper<N> harmonicAt(harmonic, harmonicLanes, n);
+        harmonicAt.holdDepth(depth);
+        auto run = [&](auto heldLevel) {
+            auto step = harmonicAt;
+            auto topStep = topLanes, lowStep = lowLanes;
+            for (Index i = 0; i < n; ++i) {
+                const Value shaped = (step.template at<true, decltype(heldLevel)::value>(i) + Value(0.0)) * heldMakeUp;
+                const Value smoothed = topStep(shaped);
+                Lanes::store(out, i, (smoothed - lowStep(smoothed)) * heldVolume);
+            }
+            harmonicAt = step;
+            topLanes = topStep;
+            lowLanes = lowStep;
+        };
+        if (harmonicAt.levelHeld())
+            run(std::true_type{});
+        else
+            run(std::false_type{});
+        harmonicAt.finish();
+    } else {
+        const double* makeUpSignal[N];
+        const double* volumeSignal[N];
+        for (std::size_t k = 0; k < N; ++k) {
+            TremoloContainer& t = *stages[k];
+            makeUpSignal[k] = t.b3.data();
+            volumeSignal[k] = t.b0.data();
+            if (steadyIntensity[k])
+                std::fill(t.b1.data(), t.b1.data() + n, depth[k]);
+            if (!allIntensitySteady && steadyIntensity[k])
+                std::fill(t.b3.data(), t.b3.data() + n, steadyMakeUp[k]);
+            if (!allVolumeSteady && steadyVolume[k])
+                std::fill(t.b0.data(), t.b0.data() + n, volume[k]);
+        }
+        // The tremolo that Tremolo Mode lets sound; the other one reads as silence.
+        const double* amplitudeResult[N];
+        const double* harmonicResult[N];
+        runVariant(amplitude, amplitudeLanes, stages[0]->zeroBuffer.data(), amplitudeResult, n);
+        runVariant(harmonic, harmonicLanes, stages[0]->zeroBuffer.data(), harmonicResult, n);
+        for (Index i = 0; i < n; ++i) {
+            const Value shaped = (Lanes::load(harmonicResult, i) + Lanes::load(amplitudeResult, i)) *
+                                 (allIntensitySteady ? heldMakeUp : Lanes::load(makeUpSignal, i));
+            const Value smoothed = topLanes(shaped);
+            const Value highPassed = smoothed - lowLanes(smoothed);
+            Lanes::store(out, i, highPassed * (allVolumeSteady ? heldVolume : Lanes::load(volumeSignal, i)));
+        }
     }
     for (std::size_t k = 0; k < N; ++k) {
         top[k] = laneRunner<N>(topLanes, k);
