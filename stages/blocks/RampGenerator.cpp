@@ -71,7 +71,7 @@ void RampGenerator::setRampSegments(const Patchkit::list& pairs, SampleIndex cou
     }
 }
 
-bool RampGenerator::perform(double* out, Index n, SampleIndex counter) noexcept
+bool RampGenerator::performSegments(double* out, Index n, SampleIndex counter) noexcept
 {
     Index i = 0;
     bool ranEmpty = false;

@@ -42,7 +42,12 @@ public:
     // Writes n samples starting at absolute sample `counter` (out == nullptr:
     // only moves on, for a ramp nobody reads this block). Returns true when
     // the segment list ran empty during this block (the owner may report it).
-    bool perform(double* out, Index n, SampleIndex counter) noexcept;
+    bool perform(double* out, Index n, SampleIndex counter) noexcept
+    {
+        if (out == nullptr && isSteady())
+            return false; // holds, and nobody reads it: nothing to do
+        return performSegments(out, n, counter);
+    }
 
     // No segment pending: perform will hold the current value for the whole block.
     bool isSteady() const noexcept { return head >= segments.size(); }
@@ -50,6 +55,7 @@ public:
     const Patchkit::list& lastSegmentsList() const noexcept { return lastList; }
 
 private:
+    bool performSegments(double* out, Index n, SampleIndex counter) noexcept;
     Index pendingTriples() const noexcept { return (segments.size() - head) / 3; }
     double& field(Index triple, Index k) noexcept { return segments.data()[head + triple * 3 + k]; }
     void compact() noexcept;
