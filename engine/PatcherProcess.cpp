@@ -145,7 +145,10 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
     silentReturnSamples = 0;
     beginBlockNow(n);
     const double* in1 = resolveInput(inputs, numInputs, 0, safeIn1, n);
-    const double* in2 = resolveInput(inputs, numInputs, 1, safeIn2, n);
+    // The second input is read only where the right routing runs on it.
+    const int rightSource = selectedSource(rightInputSelector);
+    const double* in2 = rightSource == 2 && routing[1]->isMuted == 0 ? resolveInput(inputs, numInputs, 1, safeIn2, n)
+                                                                     : zeroBuffer.data();
     double* out1 = outputs[0] != nullptr ? outputs[0] : dummyBuffer.data();
     double* out2 = outputs[1] != nullptr ? outputs[1] : dummyBuffer.data();
 
@@ -200,8 +203,7 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
         addSignals(testTone, mainOut[0], out1, n);
     else
         copySignal(mainOut[0], out1, n);
-    const int rightSource = selectedSource(rightInputSelector);
-    const double* rightIn = rightSource == 1 ? in1 : rightSource == 2 ? in2 : zeroBuffer.data();
+    const double* rightIn = rightSource == 1 ? in1 : in2;
     routeChannel(1, rightIn, driveResult[1], tremoloResult[1], reverbResult[1], n);
     // mainOut[0] still holds the left routing's main output, without the test tone.
     const int output2Source = selectedSource(output2Selector);
@@ -215,9 +217,14 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
 void patchmatic::routeChannel(int c, const double* input, const double* driveResult, const double* tremoloResult,
                               const double* reverbResult, Index n) noexcept
 {
+    if (routing[c]->isMuted != 0 && mutedSilentSamples[c] == returnDelayFrames) {
+        zeroSignal(mainOut[c], n); // the return lines hold zeros already: moving them on changes nothing
+        return;
+    }
     double* routingOut[] = {mainOut[c], returnTarget(driveReturn[c], returnScratch[0], n),
                             returnTarget(tremoloReturn[c], returnScratch[1], n),
                             returnTarget(reverbReturn[c], returnScratch[2], n)};
+    mutedSilentSamples[c] = routing[c]->isMuted != 0 ? std::min(returnDelayFrames, mutedSilentSamples[c] + n) : 0;
     if (routing[c]->isMuted != 0) {
         for (double* s : routingOut)
             zeroSignal(s, n);

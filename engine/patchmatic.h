@@ -265,6 +265,9 @@ private:
     SampleIndex sampleCounter = 0;
     // How many of the return lines' latest samples are known silent (returnDelayFrames: all).
     Index silentReturnSamples = 0;
+    // Per channel: how many of its return lines' latest samples a muted routing has silenced
+    // (returnDelayFrames: all of them, so it need not write them again).
+    Index mutedSilentSamples[2] = {0, 0};
 };
 
 } // namespace Patchkit

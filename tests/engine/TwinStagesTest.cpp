@@ -69,6 +69,7 @@ std::vector<TimedValue> sessionChanges()
         {55001, Param::TremoloMode, 0},
         {56003, Param::Intensity, 30},
         {58003, Param::Dwell, 10},
+        {59003, Param::ChannelMode, 0},      // mono: the right routing muted, its return lines silenced
         {61001, Param::ChannelMode, 2},
         {64007, Param::GlobalMode, 0},       // Original: drive and noise floors
         {72001, Param::GlobalMode, 1},
