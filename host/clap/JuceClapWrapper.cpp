@@ -279,6 +279,7 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
 
     // Each host change reaches the processor at its own sample: the block runs in
     // pieces that end where the next event is due.
+    const HostChannels host = hostChannels(*p);
     uint32_t nextEvent = 0;
     uint32_t done = 0;
     bool valuesApplied = false;
@@ -287,15 +288,15 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
         const uint32_t until = applyInputEvents(p->in_events, nextEvent, done, p->frames_count, true, valuesApplied);
         if (done >= p->frames_count)
             break;
-        processAudio(*p, done, until, canRun);
+        processAudio(host, done, until, canRun);
         done = until;
         if (done >= p->frames_count)
             break;
     }
     if (valuesApplied)
         hostValuesApplied();
-    if (p->audio_outputs_count > 0 && p->audio_outputs != nullptr && outputPortActive)
-        p->audio_outputs->constant_mask = 0;
+    if (host.out != nullptr)
+        host.out->constant_mask = 0;
     bridge->pushQueuedEvents(p->out_events);
     // The tail follows the settings the block applied (Dwell, the reverb's footswitch);
     // worked out in samples only when the processor's answer moved.
@@ -361,36 +362,6 @@ void JuceClapWrapper::hostValuesApplied() noexcept
 
 namespace {
 
-// The host's input channel that feeds processor channel `ch` (a mono input feeds every channel).
-const float* inputChannel(const clap_audio_buffer_t* in, int ch) noexcept
-{
-    if (in == nullptr || in->data32 == nullptr || in->channel_count == 0)
-        return nullptr;
-    return in->data32[std::min<uint32_t>(static_cast<uint32_t>(ch), in->channel_count - 1)];
-}
-
-// True when the processor can run straight on the host's output channels: each of its
-// `channels` has an output of its own, and no input channel is another channel's output
-// (copying the inputs across first would overwrite an input still to be read).
-bool canRunOnOutputs(const clap_audio_buffer_t* in, const clap_audio_buffer_t* out, int channels) noexcept
-{
-    if (out == nullptr || out->data32 == nullptr || channels <= 0 || out->channel_count < static_cast<uint32_t>(channels))
-        return false;
-    for (int ch = 0; ch < channels; ++ch) {
-        const float* dst = out->data32[ch];
-        if (dst == nullptr)
-            return false;
-        for (int other = 0; other < channels; ++other) {
-            if (other != ch && out->data32[other] == dst)
-                return false;
-            const float* src = inputChannel(in, other);
-            if (src == dst && other != ch)
-                return false;
-        }
-    }
-    return true;
-}
-
 // Fills `n` samples of a processor channel from the host's input (silence without one).
 void feedInput(float* dst, const float* src, uint32_t n) noexcept
 {
@@ -420,24 +391,52 @@ bool JuceClapWrapper::runProcessor(const float* const* inputs, float* const* out
     }
 }
 
-void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint32_t to, bool canRun) noexcept
+JuceClapWrapper::HostChannels JuceClapWrapper::hostChannels(const clap_process_t& p) const noexcept
+{
+    HostChannels host;
+    if (p.audio_inputs_count > 0 && p.audio_inputs != nullptr && inputPortActive && p.audio_inputs->data32 != nullptr
+        && p.audio_inputs->channel_count > 0)
+        host.in = p.audio_inputs;
+    if (p.audio_outputs_count > 0 && p.audio_outputs != nullptr && outputPortActive)
+        host.out = p.audio_outputs;
+    const int channels = scratch.getNumChannels();
+    if (channels > kMaxInPlaceChannels)
+        return host;
+    // The host's input channel that feeds each processor channel (a mono input feeds every one).
+    const uint32_t lastInput = host.in != nullptr ? host.in->channel_count - 1 : 0;
+    for (int ch = 0; ch < channels; ++ch)
+        host.inputs[ch] = host.in != nullptr ? host.in->data32[std::min(static_cast<uint32_t>(ch), lastInput)] : nullptr;
+    // Straight on the outputs when each channel has an output of its own and no input is
+    // another channel's output (that channel's samples would overwrite an input still to be read).
+    const clap_audio_buffer_t* out = host.out;
+    if (out == nullptr || out->data32 == nullptr || out->channel_count < static_cast<uint32_t>(channels))
+        return host;
+    for (int ch = 0; ch < channels; ++ch) {
+        const float* dst = out->data32[ch];
+        if (dst == nullptr)
+            return host;
+        for (int other = 0; other < channels; ++other)
+            if (other != ch && (out->data32[other] == dst || host.inputs[other] == dst))
+                return host;
+    }
+    host.onOutputs = channels > 0;
+    return host;
+}
+
+void JuceClapWrapper::processAudio(const HostChannels& host, uint32_t from, uint32_t to, bool canRun) noexcept
 {
     const int channels = scratch.getNumChannels();
-    const clap_audio_buffer_t* in =
-        (p.audio_inputs_count > 0 && p.audio_inputs != nullptr && inputPortActive) ? p.audio_inputs : nullptr;
-    clap_audio_buffer_t* out =
-        (p.audio_outputs_count > 0 && p.audio_outputs != nullptr && outputPortActive) ? p.audio_outputs : nullptr;
+    clap_audio_buffer_t* out = host.out;
 
     // Straight on the host's outputs where they allow it, instead of through the scratch
     // buffer and back: the processor reads the host's inputs where they are.
-    if (canRun && channels <= kMaxInPlaceChannels && canRunOnOutputs(in, out, channels)) {
+    if (canRun && host.onOutputs) {
         for (uint32_t done = from; done < to;) {
             const uint32_t n = std::min(to - done, maxFrames);
             const float* inputs[kMaxInPlaceChannels];
             float* outputs[kMaxInPlaceChannels];
             for (int ch = 0; ch < channels; ++ch) {
-                const float* src = inputChannel(in, ch);
-                inputs[ch] = src != nullptr ? src + done : nullptr;
+                inputs[ch] = host.inputs[ch] != nullptr ? host.inputs[ch] + done : nullptr;
                 outputs[ch] = out->data32[ch] + done;
             }
             const bool ran = runProcessor(inputs, outputs, channels, n);
@@ -450,10 +449,12 @@ void JuceClapWrapper::processAudio(const clap_process_t& p, uint32_t from, uint3
         return;
     }
 
+    const clap_audio_buffer_t* in = host.in;
     for (uint32_t done = from; done < to;) {
         const uint32_t n = std::min(to - done, maxFrames);
         for (int ch = 0; ch < channels; ++ch) {
-            const float* src = inputChannel(in, ch);
+            const float* src =
+                in != nullptr ? in->data32[std::min<uint32_t>(static_cast<uint32_t>(ch), in->channel_count - 1)] : nullptr;
             feedInput(scratch.getWritePointer(ch), src != nullptr ? src + done : nullptr, n);
         }
         const bool ran = canRun && runProcessor(scratch.getArrayOfReadPointers(), scratch.getArrayOfWritePointers(), channels, n);

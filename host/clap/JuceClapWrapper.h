@@ -89,8 +89,20 @@ private:
     // Once per process or flush that applied host values: the listeners are to hear of them.
     void hostValuesApplied() noexcept;
     void setProcessing(bool on) noexcept;
+    static constexpr int kMaxInPlaceChannels = 8; // wider processors run through the scratch buffer
+    // The host's audio ports of one process call, as the processor's channels read them.
+    struct HostChannels {
+        const clap_audio_buffer_t* in = nullptr; // null: no active input with channels
+        clap_audio_buffer_t* out = nullptr;      // null: no active output
+        // The input each processor channel reads (null: silence), for up to kMaxInPlaceChannels
+        // channels; not filled for wider processors.
+        const float* inputs[kMaxInPlaceChannels];
+        // The processor can run straight from the inputs into the outputs, else in the scratch buffer.
+        bool onOutputs = false;
+    };
+    HostChannels hostChannels(const clap_process_t& process) const noexcept;
     // Samples from..to of the block through the processor (in slices of at most maxFrames).
-    void processAudio(const clap_process_t& process, uint32_t from, uint32_t to, bool canRun) noexcept;
+    void processAudio(const HostChannels& host, uint32_t from, uint32_t to, bool canRun) noexcept;
     // One slice through the processor, from the inputs into the outputs (or in place, when
     // they are the same); false when it threw (its output is then not used).
     bool runProcessor(const float* const* inputs, float* const* outputs, int count, uint32_t frames) noexcept;
@@ -124,7 +136,6 @@ private:
     std::atomic<bool> processing{false};
     double sampleRate = 0.0;
     uint32_t maxFrames = 0;
-    static constexpr int kMaxInPlaceChannels = 8; // wider processors run through the scratch buffer
     bool inputPortActive = true;
     bool outputPortActive = true;
     juce::AudioBuffer<float> scratch; // audio thread only after activate

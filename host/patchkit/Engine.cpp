@@ -89,7 +89,9 @@ bool Engine::holdOutsideRun(double timeoutSeconds)
 void Engine::release() noexcept
 {
     owner.store(std::thread::id(), std::memory_order_release);
-    inUse.store(static_cast<int>(Holder::Free), std::memory_order_seq_cst);
+    // A release store hands the engine on (the next holder's exchange reads it); the run's
+    // start and a holder outside it meet through processingRun and the exchange instead.
+    inUse.store(static_cast<int>(Holder::Free), std::memory_order_release);
 }
 
 void Engine::startProcessing() noexcept
@@ -116,6 +118,7 @@ void Engine::drainServiceNotifications()
         if (auto* pi = slot.load(std::memory_order_acquire); pi != nullptr && pi->isActive())
             registered.push_back(pi);
     registeredVersion = version;
+    nextNotificationFlush = -std::numeric_limits<MillisecondTime>::infinity(); // a new one flushes at once
     interfacesSeen.store(version, std::memory_order_release);
 }
 
@@ -153,6 +156,7 @@ std::unique_ptr<ParameterInterfaceHandle> Engine::makeParameterInterface(int typ
         free->store(impl.get(), std::memory_order_release);
         interfacesVersion.fetch_add(1, std::memory_order_acq_rel);
     }
+    markPendingWork(InterfacesChanged);
     return std::make_unique<ParameterInterfaceHandle>(*this, std::move(impl));
 }
 
@@ -169,6 +173,7 @@ void Engine::unregisterParameterInterface(ParameterInterfaceBase* pi)
             if (kept.impl.get() == pi && kept.removedAt == 0)
                 kept.removedAt = version;
     }
+    markPendingWork(InterfacesChanged);
     if (isEngineThread())
         return; // freed by a later collection
     if (holdOutsideRun(0.0)) {
@@ -243,7 +248,7 @@ bool Engine::clearAudioState()
         requestAudioReset();
         return false;
     }
-    audioResetPending.store(false, std::memory_order_release);
+    pendingWork.fetch_and(~static_cast<uint32_t>(AudioResetRequested), std::memory_order_acq_rel);
     installed->clearAudioState();
     release();
     return true;
@@ -312,6 +317,7 @@ Index Engine::parameterIndexForName(const std::string& id) const
 void Engine::postEvent(const EventVariant& event)
 {
     inbound.enqueue(event);
+    markPendingWork(InboundEventsPosted);
 }
 
 void Engine::takeInboundEvents(bool applyStatesNow)
@@ -408,7 +414,7 @@ bool Engine::waitForQueuedWork()
 {
     // The next block to start takes everything queued before now (states, host and editor
     // changes) and publishes the values after it. Waiting for it costs a save a block at most.
-    const uint64_t target = blocksStarted.load(std::memory_order_acquire) + 1;
+    const uint64_t target = blocksStarted.load(std::memory_order_seq_cst) + 1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (blocksDone.load(std::memory_order_acquire) < target) {
         if (!isProcessing())
@@ -579,15 +585,24 @@ void Engine::takeInterfaceEventsOnce()
     if (interfaceEventsTaken)
         return;
     interfaceEventsTaken = true;
-    takeInterfaceEvents();
+    if (interfaceEventsQueued)
+        takeInterfaceEvents();
 }
 
 void Engine::notifyInterfaces()
 {
+    // Most blocks leave nothing to pass on: the interfaces are visited when one of them is due
+    // to flush its coalesced notifications, or when the block gave their handlers events.
+    if (now < nextNotificationFlush && !handlerEventsPushed)
+        return;
+    MillisecondTime next = std::numeric_limits<MillisecondTime>::infinity();
     for (auto* pi : registered) {
         pi->flushPendingNotifications(now);
         pi->notifyEventsPending();
+        next = std::min(next, pi->nextNotificationFlush());
     }
+    nextNotificationFlush = next;
+    handlerEventsPushed = false;
 }
 
 void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
@@ -697,13 +712,19 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
         return false;
     }
     // A read-modify-write: the queues are read after it, and a waiter reads it after queueing.
-    blocksStarted.fetch_add(1, std::memory_order_acq_rel);
+    blocksStarted.fetch_add(1, std::memory_order_seq_cst);
     interfaceEventsTaken = false;
-    // Read first: the exchange, a locked instruction, only when a reset was asked for.
-    if (audioResetPending.load(std::memory_order_acquire) && audioResetPending.exchange(false, std::memory_order_acq_rel))
+    // Read first: the exchange, a locked instruction, only when there is work. Work marked after
+    // the exchange is left for the next block.
+    const uint32_t work =
+        pendingWork.load(std::memory_order_seq_cst) != 0 ? pendingWork.exchange(0, std::memory_order_acq_rel) : 0;
+    interfaceEventsQueued = (work & InterfaceEventsQueued) != 0;
+    if ((work & AudioResetRequested) != 0)
         installed->clearAudioState();
-    drainServiceNotifications();
-    takeInboundEvents(false);
+    if ((work & InterfacesChanged) != 0)
+        drainServiceNotifications();
+    if ((work & InboundEventsPosted) != 0)
+        takeInboundEvents(false);
     return true;
 }
 

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -92,7 +93,7 @@ public:
 
     // Any thread: the patcher forgets its past audio before the next block runs
     // (PatcherInterface::clearAudioState); its settings stay.
-    void requestAudioReset() noexcept { audioResetPending.store(true, std::memory_order_release); }
+    void requestAudioReset() noexcept { markPendingWork(AudioResetRequested); }
     // Main thread, outside processing (activation): the same at once, so that the first block
     // does not spend its time zeroing delay lines. False when the engine could not be held;
     // the reset is then left to the next block.
@@ -125,6 +126,26 @@ public:
     // Called by a handle's destructor: the interface gets no more events.
     void unregisterParameterInterface(ParameterInterfaceBase* pi);
 
+    // Work left for the start of the next block, so that a block with none reads one word.
+    enum PendingWork : uint32_t {
+        InboundEventsPosted = 1u << 0,   // postEvent
+        InterfaceEventsQueued = 1u << 1, // an interface queued events (or folded changes) for the engine
+        InterfacesChanged = 1u << 2,     // an interface was registered or unregistered
+        AudioResetRequested = 1u << 3,   // requestAudioReset
+    };
+    // Any thread, after the work is in place. From a thread other than the engine's it is also
+    // a full barrier: a waiter reading blocksStarted next either sees the block that takes the
+    // work start, or that block sees the mark.
+    void markPendingWork(PendingWork work) noexcept
+    {
+        if (isEngineThread() || isAudioThread()) {
+            if ((pendingWork.load(std::memory_order_relaxed) & work) == 0)
+                pendingWork.fetch_or(work, std::memory_order_release);
+        } else {
+            pendingWork.fetch_or(work, std::memory_order_seq_cst);
+        }
+    }
+
     // Parameter interfaces that can be registered at once.
     static constexpr size_t kMaxInterfaces = 16;
     // Applied states that can wait for collectGarbage.
@@ -143,7 +164,7 @@ private:
         uint32_t removedAt = 0; // interface version at which it left its slot; 0 while registered
     };
 
-    std::atomic<bool> audioResetPending{false};
+    std::atomic<uint32_t> pendingWork{0}; // PendingWork bits, taken at the start of a block
     std::atomic<double> publishedTail{0.0};
 
     bool tryAcquire(Holder who) noexcept;
@@ -222,6 +243,9 @@ private:
     std::atomic<Index> snapshotCount{0};
     std::atomic<uint64_t> snapshotSequence{0};
     bool interfaceEventsTaken = false; // audio thread: by this host block
+    bool interfaceEventsQueued = false; // audio thread: the interfaces have events for this host block
+    // Engine holder: the time at which the next interface flushes its coalesced notifications.
+    MillisecondTime nextNotificationFlush = -std::numeric_limits<MillisecondTime>::infinity();
     std::atomic<uint64_t> blocksStarted{0};
     std::atomic<uint64_t> blocksDone{0};
 

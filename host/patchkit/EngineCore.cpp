@@ -158,6 +158,7 @@ void EngineCore::broadcastEvent(const EventVariant& event)
 {
     for (auto* pi : registered)
         pi->pushHandlerEvent(event);
+    handlerEventsPushed = true;
 }
 
 void EngineCore::applyState(MillisecondTime time, const PatcherState& state)
@@ -318,6 +319,7 @@ void EngineCore::sendList(MessageTag tag, ObjectId objectId, const list& payload
         if (!shared)
             shared = std::make_shared<list>(payload);
         pi->pushHandlerEvent(MessageEvent{tag, objectId, time, shared, nullptr});
+        handlerEventsPushed = true;
     }
 }
 

@@ -92,6 +92,7 @@ protected:
     bool applyingState = false;    // start-up and state application
     bool startupPending = false;   // from installation until the closing start-up event is delivered
     bool parametersTouched = true; // a parameter may have changed since the values were last published
+    bool handlerEventsPushed = false; // events went to an interface's handler side since it was last told
     MidiEventList* midiOut = nullptr;
     std::vector<ParameterInterfaceBase*> registered;
 

@@ -94,10 +94,13 @@ void ParameterInterfaceAsyncImpl::scheduleEvent(const EventVariant& event)
 void ParameterInterfaceAsyncImpl::enqueueForEngine(const EventVariant& event)
 {
     const bool audioThread = engine.isAudioThread();
-    if (audioThread ? toEngine->tryEnqueueSerialized(event) : toEngine->tryEnqueue(event))
+    if (audioThread ? toEngine->tryEnqueueSerialized(event) : toEngine->tryEnqueue(event)) {
+        engine.markPendingWork(Engine::InterfaceEventsQueued);
         return;
+    }
     if (!audioThread) {
         toEngine->enqueue(event);
+        engine.markPendingWork(Engine::InterfaceEventsQueued);
         return;
     }
     const auto* change = std::get_if<ParameterEvent>(&event);
@@ -106,6 +109,7 @@ void ParameterInterfaceAsyncImpl::enqueueForEngine(const EventVariant& event)
     foldedValue[change->index].store(change->value, std::memory_order_relaxed);
     foldedWrites[change->index].fetch_add(1, std::memory_order_release);
     anyFolded.store(true, std::memory_order_release);
+    engine.markPendingWork(Engine::InterfaceEventsQueued);
 }
 
 void ParameterInterfaceAsyncImpl::takeFoldedChanges(MillisecondTime now)

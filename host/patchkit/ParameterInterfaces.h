@@ -17,6 +17,7 @@
 #include "Events.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -71,6 +72,8 @@ public:
     // Audio thread, each block: queued events into the engine's schedule, times raised to `now`.
     virtual void moveQueuedEvents(MillisecondTime /*now*/) {}
     virtual void flushPendingNotifications(MillisecondTime /*now*/) {}
+    // Engine thread: the first time at which flushPendingNotifications has work to do.
+    virtual MillisecondTime nextNotificationFlush() const noexcept { return std::numeric_limits<MillisecondTime>::infinity(); }
     virtual void pushHandlerEvent(const EventVariant& event) = 0;
     virtual void notifyEventsPending() {}
     // Engine thread: the handler wants list messages (copying a list allocates).
@@ -112,6 +115,10 @@ public:
     void dropPendingNotification(Index index) override;
     void moveQueuedEvents(MillisecondTime now) override;
     void flushPendingNotifications(MillisecondTime now) override;
+    MillisecondTime nextNotificationFlush() const noexcept override
+    {
+        return lastFlush >= 0.0 ? lastFlush + kNotificationInterval : -std::numeric_limits<MillisecondTime>::infinity();
+    }
     void pushHandlerEvent(const EventVariant& event) override;
     void notifyEventsPending() override;
 
