@@ -10,6 +10,7 @@
 
 #include "drive/Tanh4xChunks.h"
 #include "host/patchkit/Types.h"
+#include "stages/blocks/VectorMathKernels.h"
 
 #include <xsimd.hpp>
 
@@ -31,47 +32,103 @@ struct Sequences {
 
 constexpr double blockerPole = 0.9997;
 
-// The Hermite segment from x2 (t = 0) to x1 (t = 1) at four points per sample.
-template <class Arch>
-void interpolationPoints(const Sequences& s, Index frames) noexcept
+// The cubic Hermite segment through four points, at a fixed place t, as one
+// weight per point: from x2 (t = 0) to x1 (t = 1) with x3 before and x0 after,
+//   w0 = (t^3 - t^2) / 2, w1 = (-3 t^3 + 4 t^2 + t) / 2,
+//   w2 = (3 t^3 - 5 t^2 + 2) / 2, w3 = (-t^3 + 2 t^2 - t) / 2.
+// At t = 1/4, 1/2 and 3/4 every weight is a short binary fraction (exact):
+//   1/4: -3/128, 29/128, 111/128, -9/128;  1/2: -1/16, 9/16, 9/16, -1/16.
+// (3/4 is 1/4 mirrored.)
+template <typename T>
+inline T quarterOfTheWay(T far, T to, T from, T before) noexcept
 {
-    const double* x = s.x;
-    for (Index n = 0; n < frames; ++n) {
-        const double x0 = x[n + 3], x1 = x[n + 2], x2 = x[n + 1], x3 = x[n];
-        const double c1 = 0.5 * (x1 - x3);
-        const double c2 = x3 - 2.5 * x2 + 2.0 * x1 - 0.5 * x0;
-        const double c3 = 1.5 * (x2 - x1) + 0.5 * (x0 - x3);
-        s.half[n + 3] = c3 * (0.5 * 0.25) + c2 * 0.25 + c1 * 0.5 + x2;
-        s.threeQuarter[n + 3] = c3 * (0.75 * 0.5625) + c2 * 0.5625 + c1 * 0.75 + x2;
-        s.quarter[n + 1] = c3 * (0.25 * 0.0625) + c2 * 0.0625 + c1 * 0.25 + x2;
-        s.full[n + 3] = x1;
+    return (T(29.0 / 128.0) * to + T(111.0 / 128.0) * from) + (T(-3.0 / 128.0) * far + T(-9.0 / 128.0) * before);
+}
+template <typename T>
+inline T halfWay(T far, T to, T from, T before) noexcept
+{
+    return T(9.0 / 16.0) * (to + from) - T(1.0 / 16.0) * (far + before);
+}
+
+// tanh over a few values in place, in zero-padded batches.
+template <class Arch>
+inline void tanhInPaddedBatches(double* p, Index count) noexcept
+{
+    using L = xsimd::batch<double, Arch>;
+    for (Index start = 0; start < count; start += L::size) {
+        const Index used = count - start < L::size ? count - start : L::size;
+        alignas(64) double lanes[L::size] = {};
+        for (Index k = 0; k < used; ++k)
+            lanes[k] = p[start + k];
+        VectorMath::kernels::tanhLanes<Arch>(L::load_aligned(lanes)).store_aligned(lanes);
+        for (Index k = 0; k < used; ++k)
+            p[start + k] = lanes[k];
     }
 }
 
-// Hermite segment of four points read newest first (p0 newest), evaluated
-// from p1 (s = 0) back towards p2 (s = 1); on one sample or on a batch.
-template <class Arch, typename T>
-inline T segmentAt(T p0, T p1, T p2, T p3, T s, T s2, T s3) noexcept
+// The segment from x2 (t = 0) to x1 (t = 1) at four points per sample (the
+// point at t = 1 is x1 itself), saturated: tanh as VectorMath's tanhBlock
+// gives it. A block of at least one batch runs in batches only, the last one
+// overlapping the one before where the block is not a whole number of them
+// (its samples' points come out the same again); a shorter one point by
+// point, then tanh in a padded batch.
+template <class Arch>
+void saturatedPoints(const Sequences& s, Index frames) noexcept
 {
-    const T d1 = T(0.5) * (p2 - p0);
-    const T d2 = p0 - T(2.5) * p1 + T(2.0) * p2 - T(0.5) * p3;
-    const T d3 = T(1.5) * (p1 - p2) + T(0.5) * (p3 - p0);
-    return d3 * s3 + d2 * s2 + d1 * s + p1;
+    using L = xsimd::batch<double, Arch>;
+    constexpr Index width = L::size;
+    const double* const x = s.x;
+    double* const half = s.half;
+    double* const threeQuarter = s.threeQuarter;
+    double* const full = s.full;
+    double* const quarter = s.quarter;
+    if (frames < width) {
+        for (Index n = 0; n < frames; ++n) {
+            const double x0 = x[n + 3], x1 = x[n + 2], x2 = x[n + 1], x3 = x[n];
+            half[n + 3] = halfWay(x0, x1, x2, x3);
+            threeQuarter[n + 3] = quarterOfTheWay(x3, x2, x1, x0);
+            quarter[n + 1] = quarterOfTheWay(x0, x1, x2, x3);
+            full[n + 3] = x1;
+        }
+        tanhInPaddedBatches<Arch>(half + 3, frames);
+        tanhInPaddedBatches<Arch>(threeQuarter + 3, frames);
+        tanhInPaddedBatches<Arch>(quarter + 1, frames);
+        tanhInPaddedBatches<Arch>(full + 3, frames);
+        return;
+    }
+    for (Index n = 0;; n += width) {
+        if (n + width > frames)
+            n = frames - width;
+        const L x0 = L::load_unaligned(x + n + 3), x1 = L::load_unaligned(x + n + 2), x2 = L::load_unaligned(x + n + 1),
+                x3 = L::load_unaligned(x + n);
+        const L h = VectorMath::kernels::tanhLanes<Arch>(halfWay(x0, x1, x2, x3));
+        const L t = VectorMath::kernels::tanhLanes<Arch>(quarterOfTheWay(x3, x2, x1, x0));
+        const L q = VectorMath::kernels::tanhLanes<Arch>(quarterOfTheWay(x0, x1, x2, x3));
+        const L f = VectorMath::kernels::tanhLanes<Arch>(x1);
+        h.store_unaligned(half + n + 3);
+        t.store_unaligned(threeQuarter + n + 3);
+        q.store_unaligned(quarter + n + 1);
+        f.store_unaligned(full + n + 3);
+        if (n + width == frames)
+            break;
+    }
 }
 
 // The four estimates of the instant 0.75 samples before x2, averaged: the
-// streams and the quarter points read at sample n.
+// streams and the quarter points read at sample n (newest first, each stream
+// read back from its sample n + 2 towards n + 1), the quarter of the average
+// taken in every weight.
 template <class Arch, typename T, typename Load>
 inline T averagedEstimate(Load load, const Sequences& s, Index n) noexcept
 {
-    const T halfEstimate = segmentAt<Arch>(load(s.half + n + 3), load(s.half + n + 2), load(s.half + n + 1), load(s.half + n),
-                                    T(0.25), T(0.0625), T(0.25 * 0.0625));
-    const T threeQuarterEstimate = segmentAt<Arch>(load(s.threeQuarter + n + 3), load(s.threeQuarter + n + 2),
-                                            load(s.threeQuarter + n + 1), load(s.threeQuarter + n), T(0.5), T(0.25),
-                                            T(0.5 * 0.25));
-    const T fullEstimate = segmentAt<Arch>(load(s.full + n + 3), load(s.full + n + 2), load(s.full + n + 1), load(s.full + n),
-                                    T(0.75), T(0.5625), T(0.75 * 0.5625));
-    return T(0.25) * (halfEstimate + load(s.quarter + n) + threeQuarterEstimate + fullEstimate);
+    auto quarterBack = [&](const double* p, T w0, T w1, T w2, T w3) {
+        return (w1 * load(p + n + 2) + w2 * load(p + n + 1)) + (w0 * load(p + n + 3) + w3 * load(p + n));
+    };
+    const T halfEstimate = quarterBack(s.half, T(-9.0 / 512.0), T(111.0 / 512.0), T(29.0 / 512.0), T(-3.0 / 512.0));
+    const T threeQuarterEstimate = T(9.0 / 64.0) * (load(s.threeQuarter + n + 2) + load(s.threeQuarter + n + 1)) -
+                                   T(1.0 / 64.0) * (load(s.threeQuarter + n + 3) + load(s.threeQuarter + n));
+    const T fullEstimate = quarterBack(s.full, T(-3.0 / 512.0), T(29.0 / 512.0), T(111.0 / 512.0), T(-9.0 / 512.0));
+    return ((halfEstimate + T(0.25) * load(s.quarter + n)) + threeQuarterEstimate) + fullEstimate;
 }
 
 // A chunk of eight samples in the registers of one instruction set, and the
@@ -284,7 +341,7 @@ void readBack(const Sequences& s, double* out, Index frames, TimeChunk& c, const
 }
 
 struct Table {
-    void (*interpolationPoints)(const Sequences& s, Index frames) noexcept;
+    void (*saturatedPoints)(const Sequences& s, Index frames) noexcept;
     void (*readBack)(const Sequences& s, double* out, Index frames, TimeChunk& c, const ChunkTaps& blocker,
                      const ChunkTaps* lowPass) noexcept;
 };
@@ -292,7 +349,7 @@ struct Table {
 template <class Arch>
 constexpr Table tableFor() noexcept
 {
-    return {&interpolationPoints<Arch>, &readBack<Arch>};
+    return {&saturatedPoints<Arch>, &readBack<Arch>};
 }
 
 } // namespace Tanh4xKernels

@@ -123,12 +123,8 @@ void Tanh4xSaturator::run(const double* in, double* out, Patchkit::Index frames,
 
     const Tanh4xKernels::Table& kernels = kernelsInUse();
     const Tanh4xKernels::Sequences sequenceSet{x, half, threeQuarter, full, quarter};
-    kernels.interpolationPoints(sequenceSet, frames);
-    VectorMath::tanhBlock(half + 3, half + 3, frames);
-    VectorMath::tanhBlock(threeQuarter + 3, threeQuarter + 3, frames);
-    VectorMath::tanhBlock(full + 3, full + 3, frames);
-    VectorMath::tanhBlock(quarter + 1, quarter + 1, frames);
     if (frames > 0) {
+        kernels.saturatedPoints(sequenceSet, frames);
         kernels.readBack(sequenceSet, out, frames, chunk, blockerTaps, highPass);
         if (highPass == nullptr)
             chunk.lastLowPassed = std::numeric_limits<double>::quiet_NaN(); // no owner's filter followed
