@@ -176,14 +176,17 @@ bool ClapParameterBridge::notifyListenersOfHostValues()
 void ClapParameterBridge::queue(const OutgoingEvent& event) noexcept
 {
     // The audio thread must not allocate; elsewhere the queue may grow.
+    bool queued = false;
     if (juce::MessageManager::existsAndIsCurrentThread()) {
         try {
-            outgoing.enqueue(event);
+            queued = outgoing.enqueue(event);
         } catch (...) {
         }
     } else {
-        outgoing.try_enqueue(event);
+        queued = outgoing.try_enqueue(event);
     }
+    if (queued)
+        outgoingQueued.store(true, std::memory_order_release); // after the event: who sees the mark finds it
 }
 
 bool ClapParameterBridge::pluginValueChanged(int parameterIndex, float value) noexcept
@@ -225,6 +228,10 @@ bool ClapParameterBridge::pluginGestureEnded(int parameterIndex) noexcept
 
 void ClapParameterBridge::pushQueuedEvents(const clap_output_events_t* out) noexcept
 {
+    // Read first: the exchange, a locked instruction, only when something was queued. An event
+    // queued after the exchange marks the queue again for the next call.
+    if (!outgoingQueued.load(std::memory_order_acquire) || !outgoingQueued.exchange(false, std::memory_order_acq_rel))
+        return;
     OutgoingEvent event{};
     while (outgoing.try_dequeue(event)) {
         if (out == nullptr || out->try_push == nullptr)

@@ -78,6 +78,7 @@ private:
     std::atomic<bool> anyHostValueUnheard{false};
 
     moodycamel::ConcurrentQueue<OutgoingEvent> outgoing{1024};
+    std::atomic<bool> outgoingQueued{false}; // set after each event queued, taken before reading them
 };
 
 } // namespace TarvelClap

@@ -267,7 +267,12 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
 {
     if (p == nullptr || !active || !processing.load(std::memory_order_relaxed))
         return CLAP_PROCESS_ERROR;
-    Patchkit::ScopedDenormalFlush noDenormals; // the guards inside find the mode set
+    // Denormals are flushed for the whole block, so that the guards inside find the mode set.
+    // A processor that runs on the host's channels flushes them itself: a block in one piece
+    // then sets the mode once, inside it.
+    std::optional<Patchkit::ScopedDenormalFlush> noDenormals;
+    if (directProcess == nullptr)
+        noDenormals.emplace();
     midi.clear();
     playHead.update(p->transport);
     // A processor that keeps itself safe takes no lock. Any other is never waited for
@@ -280,19 +285,25 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
     // Each host change reaches the processor at its own sample: the block runs in
     // pieces that end where the next event is due.
     const HostChannels host = hostChannels(*p);
+    const clap_input_events_t* events = p->in_events;
+    const bool anyEvents = events != nullptr && events->size != nullptr && events->size(events) > 0;
     uint32_t nextEvent = 0;
     uint32_t done = 0;
     bool valuesApplied = false;
     // A piece that ends the block leaves no event behind (later times count as the last sample).
-    for (;;) {
-        const uint32_t until = applyInputEvents(p->in_events, nextEvent, done, p->frames_count, true, valuesApplied);
+    while (anyEvents) {
+        const uint32_t until = applyInputEvents(events, nextEvent, done, p->frames_count, true, valuesApplied);
         if (done >= p->frames_count)
             break;
+        if (until < p->frames_count && !noDenormals)
+            noDenormals.emplace(); // a block in pieces sets the mode once
         processAudio(host, done, until, canRun);
         done = until;
         if (done >= p->frames_count)
             break;
     }
+    if (!anyEvents && p->frames_count > 0)
+        processAudio(host, 0, p->frames_count, canRun);
     if (valuesApplied)
         hostValuesApplied();
     if (host.out != nullptr)
@@ -402,24 +413,23 @@ JuceClapWrapper::HostChannels JuceClapWrapper::hostChannels(const clap_process_t
     const int channels = scratch.getNumChannels();
     if (channels > kMaxInPlaceChannels)
         return host;
-    // The host's input channel that feeds each processor channel (a mono input feeds every one).
     const uint32_t lastInput = host.in != nullptr ? host.in->channel_count - 1 : 0;
-    for (int ch = 0; ch < channels; ++ch)
-        host.inputs[ch] = host.in != nullptr ? host.in->data32[std::min(static_cast<uint32_t>(ch), lastInput)] : nullptr;
+    const clap_audio_buffer_t* out = host.out;
     // Straight on the outputs when each channel has an output of its own and no input is
     // another channel's output (that channel's samples would overwrite an input still to be read).
-    const clap_audio_buffer_t* out = host.out;
-    if (out == nullptr || out->data32 == nullptr || out->channel_count < static_cast<uint32_t>(channels))
-        return host;
+    bool onOutputs = channels > 0 && out != nullptr && out->data32 != nullptr
+                     && out->channel_count >= static_cast<uint32_t>(channels);
     for (int ch = 0; ch < channels; ++ch) {
+        // The host's input channel that feeds this processor channel (a mono input feeds every one).
+        host.inputs[ch] = host.in != nullptr ? host.in->data32[std::min(static_cast<uint32_t>(ch), lastInput)] : nullptr;
+        if (!onOutputs)
+            continue;
         const float* dst = out->data32[ch];
-        if (dst == nullptr)
-            return host;
-        for (int other = 0; other < channels; ++other)
-            if (other != ch && (out->data32[other] == dst || host.inputs[other] == dst))
-                return host;
+        onOutputs = dst != nullptr;
+        for (int other = 0; other < ch && onOutputs; ++other)
+            onOutputs = out->data32[other] != dst && host.inputs[other] != dst && host.inputs[ch] != out->data32[other];
     }
-    host.onOutputs = channels > 0;
+    host.onOutputs = onOutputs;
     return host;
 }
 

@@ -19,6 +19,7 @@ Engine::Engine() : snapshotValues(new std::atomic<ParameterValue>[ParameterInter
     installed = makePatcher<NullPatcher>();
     static_cast<PatcherInterfaceImpl&>(*installed).setEngineAndPatcher(this, nullptr);
     patcherRef = installed.get();
+    readPatcherShape();
 }
 
 Engine::~Engine()
@@ -210,6 +211,15 @@ void Engine::retirePresetEvent(PresetEvent&& event) noexcept
 
 // --- preparation and installation ---------------------------------------------------
 
+void Engine::readPatcherShape() noexcept
+{
+    shape.sampleRate = installed->sampleRate();
+    shape.maxBlockSize = installed->maxBlockSize();
+    shape.inputs = installed->inputChannelCount() + installed->signalInParameterCount();
+    shape.outputs = installed->outputChannelCount() + installed->signalOutParameterCount();
+    shape.fixedBlockSize = installed->needsFixedBlockSize();
+}
+
 void Engine::sizeConversionBuffers(Index maxBlock)
 {
     const Index ins = std::min<Index>(installed->inputChannelCount() + installed->signalInParameterCount(), kMaxChannels);
@@ -235,6 +245,7 @@ bool Engine::prepare(SampleRate sampleRate, Index maxBlockSize, bool force)
     restartClock();
     reserveEvents(kScheduleCapacity);
     installed->prepare(sampleRate, maxBlockSize, force);
+    readPatcherShape();
     publishedTail.store(installed->tailSeconds(), std::memory_order_release); // for a host asking before a block
     sizeConversionBuffers(maxBlockSize);
     publishSnapshot();
@@ -298,6 +309,7 @@ bool Engine::installPatcher(PatcherPtr p)
         installed->prepare(oldRate, oldSize, false);
         sizeConversionBuffers(oldSize);
     }
+    readPatcherShape();
     publishSnapshot();
     installLock.store(false, std::memory_order_release);
     release();
@@ -608,10 +620,10 @@ void Engine::notifyInterfaces()
 void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames,
                       const MidiEventList* midiIn)
 {
-    const double rate = installed->sampleRate();
+    const double rate = shape.sampleRate;
     const MillisecondTime blockMs = rate > 0 ? 1000.0 / rate * static_cast<double>(frames) : 0.0;
 
-    if (frames != installed->maxBlockSize() && installed->needsFixedBlockSize()) {
+    if (frames != shape.maxBlockSize && shape.fixedBlockSize) {
         zeroChannels(outputs, 0, numOutputs, frames);
         if (rate > 0)
             advanceClock(frames);
@@ -622,8 +634,8 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
     scheduleMidi(midiIn);
     takeInterfaceEventsOnce();
 
-    const Index ins = std::min<Index>(installed->signalInParameterCount() + installed->inputChannelCount(), numInputs);
-    const Index outs = std::min<Index>(installed->signalOutParameterCount() + installed->outputChannelCount(), numOutputs);
+    const Index ins = std::min<Index>(shape.inputs, numInputs);
+    const Index outs = std::min<Index>(shape.outputs, numOutputs);
     if (!(rate > 0)) {
         processEvents(now + blockMs);
         schedulingActive = true;
@@ -653,7 +665,7 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
 Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float* const* outputs, Index numOutputs,
                              Index start, Index frames, const MidiEventList*& midiIn)
 {
-    if (!(installed->sampleRate() > 0) || installed->needsFixedBlockSize())
+    if (!(shape.sampleRate > 0) || shape.fixedBlockSize)
         return 0;
     scheduleMidi(midiIn);
     midiIn = nullptr;
@@ -765,14 +777,14 @@ void Engine::process(const float* const* inputs, Index numInputs, float* const* 
     bool ownRun = false;
     if (!beginProcess(outputs, numOutputs, frames, ownRun))
         return;
-    const Index piece = std::min<Index>(installed->maxBlockSize(), convertFrames);
+    const Index piece = std::min<Index>(shape.maxBlockSize, convertFrames);
     if (piece == 0 || silence.size() < piece) {
         zeroChannels(outputs, 0, numOutputs, frames);
         endProcess(ownRun);
         return;
     }
-    const Index patcherIns = std::min<Index>(installed->inputChannelCount() + installed->signalInParameterCount(), kMaxChannels);
-    const Index patcherOuts = std::min<Index>(installed->outputChannelCount() + installed->signalOutParameterCount(), kMaxChannels);
+    const Index patcherIns = std::min<Index>(shape.inputs, kMaxChannels);
+    const Index patcherOuts = std::min<Index>(shape.outputs, kMaxChannels);
     const Index ins = std::min<Index>(numInputs, patcherIns);
     const Index outs = std::min<Index>(numOutputs, patcherOuts);
     this->midiOut = midiOut;

@@ -187,6 +187,8 @@ private:
     // (applyStatesNow) or scheduled for delivery in the coming block.
     void takeInboundEvents(bool applyStatesNow);
     void pruneReleasedInterfaces();
+    // With the engine held, after the patcher was installed or prepared.
+    void readPatcherShape() noexcept;
     void sizeConversionBuffers(Index maxBlock);
     void advanceClock(Index frames) noexcept;
     void restartClock() noexcept;
@@ -254,6 +256,17 @@ private:
     std::atomic<std::thread::id> owner{};
     std::atomic<bool> processingRun{false};
     std::atomic<std::thread::id> audioThread{};
+
+    // What the blocks need to know of the installed patcher, as its installation and
+    // preparation left it (read there, so that no block asks it again).
+    struct PatcherShape {
+        SampleRate sampleRate = 0;
+        Index maxBlockSize = 0;
+        Index inputs = 0;  // audio inputs and signal parameters
+        Index outputs = 0; // audio outputs and signal parameters
+        bool fixedBlockSize = false;
+    };
+    PatcherShape shape;
 
     // Audio thread (or the holder): the clock as samples counted from the time of the last
     // rate change, so the same sample has the same time whatever the host's blocks were.

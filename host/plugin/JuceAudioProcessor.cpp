@@ -230,17 +230,25 @@ void JuceAudioProcessor::processWithTransport(const Sample* const* inputs, Sampl
     // No arithmetic on audio here: the engine's process keeps denormals flushed itself.
     const MillisecondTime t = coreObject.currentTime();
     scheduleTransportEvents(t);
-    double sampleRate = coreObject.engine().patcher().sampleRate();
-    if (!(sampleRate > 0.0))
-        sampleRate = 44100.0; // not prepared yet: the engine's own default clock
-    collectIncomingMidi(midi, t, sampleRate);
+    // Most blocks carry no MIDI either way: the lists are only touched when they hold some.
+    if (!midi.isEmpty() || !midiIn.empty())
+        collectIncomingMidi(midi, t, midiSampleRate());
 
     // In place or not: the engine reads each input before it writes the outputs
     // (32-bit audio goes through its double buffers, sized when prepared).
     const auto count = static_cast<Index>(channels);
-    coreObject.process(inputs, count, outputs, count, static_cast<Index>(frames), &midiIn, &midiOut);
+    coreObject.process(inputs, count, outputs, count, static_cast<Index>(frames), midiIn.empty() ? nullptr : &midiIn,
+                       &midiOut);
 
-    writeOutgoingMidi(midi, t, sampleRate, frames);
+    // The buffer comes back with the patcher's MIDI in place of the host's.
+    if (!midiOut.empty() || !midi.isEmpty())
+        writeOutgoingMidi(midi, t, midiSampleRate(), frames);
+}
+
+double JuceAudioProcessor::midiSampleRate()
+{
+    const double sampleRate = coreObject.engine().patcher().sampleRate();
+    return sampleRate > 0.0 ? sampleRate : 44100.0; // not prepared yet: the engine's own default clock
 }
 
 void JuceAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -185,6 +185,8 @@ private:
     void processWithTransport(const Sample* const* inputs, Sample* const* outputs, int channels, int frames,
                               juce::MidiBuffer& midi);
     void scheduleTransportEvents(MillisecondTime blockStart);
+    // The rate at which MIDI times turn into samples.
+    double midiSampleRate();
     void collectIncomingMidi(const juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate);
     void writeOutgoingMidi(juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate, int frames);
 
