@@ -143,42 +143,45 @@ void patchmatic::allocateBuffers()
             engineRef->notifyDataRefUpdated(0);
     }
     // Nothing in the patch reads the lookup table: its 65536 values are made when it is asked for.
-    // A table just filled from the cosine period has the period's lowest entry; one kept from
-    // before is read again, once for both reverbs.
+    // A table just filled with the cosine period has the period's lowest entry, cos(pi) = -1;
+    // one kept from before is read again, once for both reverbs.
     const double* table = sineTable.buffer().data();
     const Index entries = sineTable.buffer().frames();
-    const double lowest = filled ? cosinePeriod().lowest : Tarvel::ReverbCore::lowestEntry(table, entries);
+    const double lowest = filled ? -1.0 : Tarvel::ReverbCore::lowestEntry(table, entries); // cos(pi), entry n/2
     reverb[0]->attachSineTable(table, entries, lowest);
     reverb[1]->attachSineTable(table, entries, lowest);
 }
 
-// One period of a cosine, the same for every instance: made once per process,
-// by the first patcher that initialises (on the main thread), and copied from
-// then on. The first quarter is evaluated and mirrored into the other three, so
-// the period is exactly symmetric: cos(pi - x) = -cos(x), cos(2 pi - x) = cos(x).
-const patchmatic::CosinePeriod& patchmatic::cosinePeriod()
+// One period of a cosine, the same for every instance. Its first quarter is
+// evaluated once per process, by the first patcher that initialises (on the main
+// thread), and each instance's table is mirrored from it, so the period is exactly
+// symmetric: cos(pi - x) = -cos(x), cos(2 pi - x) = cos(x).
+const std::vector<double>& patchmatic::cosineQuarter()
 {
-    static const CosinePeriod period = [] {
+    static const std::vector<double> quarter = [] {
         constexpr Index n = sineTableLength;
-        CosinePeriod p;
-        std::vector<double>& t = p.values;
-        t.resize(n);
+        std::vector<double> q(n / 4 + 1);
         for (Index i = 0; i <= n / 4; ++i)
-            t[i] = std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n));
-        for (Index i = n / 4 + 1; i <= n / 2; ++i)
-            t[i] = -t[n / 2 - i];
-        for (Index i = n / 2 + 1; i < n; ++i)
-            t[i] = t[n - i];
-        p.lowest = t[n / 2]; // cos(pi) = -1: no entry is lower
-        return p;
+            q[i] = std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n));
+        return q;
     }();
-    return period;
+    return quarter;
 }
 
 void patchmatic::fillSineTable()
 {
-    const std::vector<double>& period = cosinePeriod().values;
-    std::copy(period.begin(), period.end(), sineTable.buffer().data());
+    constexpr Index n = sineTableLength;
+    constexpr Index quarter = n / 4;
+    const double* q = cosineQuarter().data();
+    double* t = sineTable.buffer().data();
+    for (Index i = 0; i <= quarter; ++i)
+        t[i] = q[i];
+    for (Index i = 1; i <= quarter; ++i)
+        t[quarter + i] = -q[quarter - i]; // t[n/2 - j] = -t[j]
+    for (Index i = 1; i < quarter; ++i)
+        t[2 * quarter + i] = -q[i];       // t[n - j] = t[j]
+    for (Index i = 0; i < quarter; ++i)
+        t[3 * quarter + i] = q[quarter - i];
 }
 
 // MIDI note to frequency relative to 440 Hz over notes -256 .. 256.

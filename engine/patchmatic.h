@@ -172,11 +172,7 @@ private:
     void startupObjects();
     void scheduleStartupParameters();
     void fillSineTable();
-    struct CosinePeriod {
-        std::vector<double> values;
-        double lowest = 0; // ReverbCore::lowestEntry of the values: the half-period entry, -1
-    };
-    static const CosinePeriod& cosinePeriod();
+    static const std::vector<double>& cosineQuarter(); // entries 0 .. n/4 of the period
     void fillMtofTable(); // sizes and fills it once
 
     // --- control objects ------------------------------------------------------
