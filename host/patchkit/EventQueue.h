@@ -21,14 +21,16 @@
 
 namespace Patchkit {
 
-// Blocks of 256 events: the queue writes each block's bookkeeping when it is made, so small
+// Blocks of 1024 events: the queue writes each block's bookkeeping when it is made, so small
 // blocks would touch every page of the room up front; with large ones the room's pages are
-// backed as events first fill them. Each producer may hold up to 128 blocks (32768 events)
-// before its index would have to grow.
+// backed as events first fill them. A producer takes a whole block at a time, so a room of
+// 8192 serves eight threads queueing at once (the engine's holder, the host's and the
+// editor's threads are three). Each producer may hold up to 32 blocks (32768 events) before
+// its index would have to grow.
 struct EventQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
-    static const size_t BLOCK_SIZE = 256;
-    static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 128;
-    static const size_t EXPLICIT_INITIAL_INDEX_SIZE = 128;
+    static const size_t BLOCK_SIZE = 1024;
+    static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 32;
+    static const size_t EXPLICIT_INITIAL_INDEX_SIZE = 32;
 };
 
 class EventQueue {
