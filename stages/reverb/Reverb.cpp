@@ -184,6 +184,12 @@ struct HighPassed {
 // The tone stage's output for sample i into b3 (a plain value, likewise).
 template <std::size_t N>
 struct ToneInto {
+    // Made member by member: an aggregate's braces would first clear the whole object.
+    ToneInto(ReverbTone* const (&tones)[N], double* const (&into)[N], Index n) noexcept : tone(tones, n)
+    {
+        for (std::size_t k = 0; k < N; ++k)
+            wet[k] = into[k];
+    }
     ReverbTone::Stepper<N> tone;
     double* wet[N];
     void operator()(Index i, typename ChannelLanes<N>::Value v) noexcept { ChannelLanes<N>::store(wet, i, tone(v, i)); }
@@ -258,9 +264,7 @@ void Reverb::processLanes(Reverb* const (&reverbs)[N], const double* const (&x)[
         }
     }
 
-    ToneInto<N> toneAt{ReverbTone::Stepper<N>(tones, n), {}};
-    for (std::size_t k = 0; k < N; ++k)
-        toneAt.wet[k] = wet[k];
+    ToneInto<N> toneAt(tones, wet, n);
     if (quiet) {
         ReverbCore::processLanesThrough(cores, n, plain, toneAt);
     } else if (steadyFloor) {
