@@ -39,7 +39,7 @@ void routeSamples(const RoutingControls& c, const double* const in[4], double* c
     double* driveIn = out[1];
     double* tremoloIn = out[2];
     double* reverbIn = out[3];
-    auto copyRun = [&](double* o, const double* x) { fillRun(o, from, to, [x](Index i) { return x[i]; }); };
+    auto copyRun = [&](double* o, const double* x) { std::copy(x + from, x + to, o + from); };
     // The drive's input: the dry signal when a drive is in the path.
     auto dryToDrive = [&] {
         if (c.driveMode != 0.0)
