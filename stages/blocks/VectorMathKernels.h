@@ -59,25 +59,34 @@ inline Lanes<Arch> cosLanes(const Lanes<Arch>& x) noexcept
     // pi/2 in two parts: 33 bits (k times it is exact) and the rest.
     const L r = (x - k * L(1.57079632673412561417e+00)) - k * L(6.07710050650619224932e-11);
     const L z = r * r;
-    const L sine =
-        r + r * z *
-                (L(-1.66666666666666324348e-01) +
-                 z * (L(8.33333333332248946124e-03) +
-                      z * (L(-1.98412698298579493134e-04) +
-                           z * (L(2.75573137070700676789e-06) +
-                                z * (L(-2.50507602534068634195e-08) + z * L(1.58969099521155010221e-10))))));
-    const L cosine =
-        L(1.0) - (L(0.5) * z -
-                  z * z *
-                      (L(4.16666666666666019037e-02) +
-                       z * (L(-1.38888888888741095749e-03) +
-                            z * (L(2.48015872894767294178e-05) +
-                                 z * (L(-2.75573143513906633035e-07) +
-                                      z * (L(2.08757232129817482790e-09) + z * L(-1.13596475577881948265e-11)))))));
+    auto sine = [&] {
+        return r + r * z *
+                       (L(-1.66666666666666324348e-01) +
+                        z * (L(8.33333333332248946124e-03) +
+                             z * (L(-1.98412698298579493134e-04) +
+                                  z * (L(2.75573137070700676789e-06) +
+                                       z * (L(-2.50507602534068634195e-08) + z * L(1.58969099521155010221e-10))))));
+    };
+    auto cosine = [&] {
+        return L(1.0) - (L(0.5) * z -
+                         z * z *
+                             (L(4.16666666666666019037e-02) +
+                              z * (L(-1.38888888888741095749e-03) +
+                                   z * (L(2.48015872894767294178e-05) +
+                                        z * (L(-2.75573143513906633035e-07) +
+                                             z * (L(2.08757232129817482790e-09) + z * L(-1.13596475577881948265e-11)))))));
+    };
     // Quadrant q: cos, -sin, -cos, sin.
-    const B useSine = B(0) - (quadrant & B(1));
-    const B picked = (bitsOf<Arch>(sine) & useSine) | (bitsOf<Arch>(cosine) & ~useSine);
     const B sign = ((quadrant + B(1)) & B(2)) << 62;
+    // Lanes that all take the same polynomial (a slow oscillator's piece, say)
+    // make only that one: +1 for an even quadrant, -1 for an odd one.
+    const L parity = lanesOf<Arch>((quadrant << 63) | bitsOf<Arch>(L(1.0)));
+    if (xsimd::all(parity > L(0.0)))
+        return lanesOf<Arch>(bitsOf<Arch>(cosine()) ^ sign);
+    if (xsimd::all(parity < L(0.0)))
+        return lanesOf<Arch>(bitsOf<Arch>(sine()) ^ sign);
+    const B useSine = B(0) - (quadrant & B(1));
+    const B picked = (bitsOf<Arch>(sine()) & useSine) | (bitsOf<Arch>(cosine()) & ~useSine);
     return lanesOf<Arch>(picked ^ sign);
 }
 

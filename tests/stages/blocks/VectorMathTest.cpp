@@ -103,7 +103,7 @@ std::vector<Function> wholeRangeCases()
 {
     return {
         {"cosBlock", cosBlock, [](double v) { return std::cos(v); }, 4e-16, 0.0,
-         {{"LFO range", grid(-4.0 * M_PI, 4.0 * M_PI, 400001)},
+         {{"LFO range", grid(-4.0 * M_PI, 4.0 * M_PI, 400001)}, // lanes in one quadrant: one polynomial made
           {"lane range", randomUniform(1048576.0, 400000)},
           {"all magnitudes", exponentSweep(-1074, 1024, 64)},
           {"quarter turns", nearQuarterTurns(2000)},
