@@ -106,6 +106,9 @@ void Engine::startProcessing() noexcept
 
 void Engine::stopProcessing() noexcept
 {
+    // The engine a run's blocks kept goes back before the run is seen to end.
+    if (heldForRun.exchange(false, std::memory_order_acq_rel))
+        release();
     processingRun.store(false, std::memory_order_seq_cst);
 }
 
@@ -424,11 +427,12 @@ SharedPatcherState Engine::getState()
 
 bool Engine::waitForQueuedWork()
 {
-    // The next block to start takes everything queued before now (states, host and editor
-    // changes) and publishes the values after it. Waiting for it costs a save a block at most.
-    const uint64_t target = blocksStarted.load(std::memory_order_seq_cst) + 1;
+    // The first block that reads this request at its start takes everything queued here before
+    // it (states, host and editor changes), and reports it served once it has published the
+    // values after it. Waiting for it costs a save a block at most.
+    const uint64_t target = snapshotRequests.fetch_add(1, std::memory_order_acq_rel) + 1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (blocksDone.load(std::memory_order_acquire) < target) {
+    while (requestsServed.load(std::memory_order_acquire) < target) {
         if (!isProcessing())
             return false; // no block to wait for: the caller holds the engine instead
         if (std::chrono::steady_clock::now() >= deadline)
@@ -712,24 +716,34 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
     if (outputs == nullptr)
         numOutputs = 0;
     ownRun = !processingRun.load(std::memory_order_acquire);
+    const std::thread::id self = std::this_thread::get_id();
     if (ownRun)
         startProcessing(); // a host that does not announce its runs: this block is one
     else
-        audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    if (!tryAcquire(Holder::Process)) {
+        audioThread.store(self, std::memory_order_relaxed);
+    if (heldForRun.load(std::memory_order_relaxed)) {
+        // Kept from an earlier block of this run; a host may move its audio thread meanwhile.
+        if (owner.load(std::memory_order_relaxed) != self)
+            owner.store(self, std::memory_order_release);
+    } else if (tryAcquire(Holder::Process)) {
+        // Within an announced run nobody else takes the engine, so it is kept for the run's
+        // later blocks instead of being taken and handed back for each one.
+        if (!ownRun)
+            heldForRun.store(true, std::memory_order_relaxed);
+    } else {
         // Only a preparation or an installation, which hosts never overlap with processing.
         zeroChannels(outputs, 0, numOutputs, frames);
         if (ownRun)
             stopProcessing();
         return false;
     }
-    // A read-modify-write: the queues are read after it, and a waiter reads it after queueing.
-    blocksStarted.fetch_add(1, std::memory_order_seq_cst);
+    // Before the work is read: a save's request, once read, brings what was queued before it.
+    requestsTaken = snapshotRequests.load(std::memory_order_acquire);
     interfaceEventsTaken = false;
     // Read first: the exchange, a locked instruction, only when there is work. Work marked after
     // the exchange is left for the next block.
     const uint32_t work =
-        pendingWork.load(std::memory_order_seq_cst) != 0 ? pendingWork.exchange(0, std::memory_order_acq_rel) : 0;
+        pendingWork.load(std::memory_order_acquire) != 0 ? pendingWork.exchange(0, std::memory_order_acq_rel) : 0;
     interfaceEventsQueued = (work & InterfaceEventsQueued) != 0;
     if ((work & AudioResetRequested) != 0)
         installed->clearAudioState();
@@ -746,10 +760,13 @@ void Engine::endProcess(bool ownRun) noexcept
     if (parametersTouched)
         publishSnapshot(); // a block that changed no parameter leaves the published values as they are
     publishedTail.store(installed->tailSeconds(), std::memory_order_release);
-    // Only the holder counts (one at a time), and readers only wait for the count to pass
-    // theirs before reading what the block published: a release store is enough.
-    blocksDone.store(blocksDone.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    release();
+    // After the values: a save that sees its request served reads what this block published.
+    if (requestsTaken != requestsReported) {
+        requestsReported = requestsTaken;
+        requestsServed.store(requestsTaken, std::memory_order_release);
+    }
+    if (!heldForRun.load(std::memory_order_relaxed))
+        release();
     if (ownRun)
         stopProcessing();
 }

@@ -7,7 +7,8 @@
 // dropped for a state operation:
 //  - While the host is processing (between startProcessing and stopProcessing,
 //    both called by the audio thread outside any block) the engine belongs to
-//    the audio thread. A state to load is handed to it through a lock-free
+//    the audio thread, which holds it from the run's first block until
+//    stopProcessing. A state to load is handed to it through a lock-free
 //    queue and applied at the start of its next block; a save is written from
 //    the parameter values the audio thread publishes after each block that changed them. What
 //    the audio thread has finished with (an applied state, a released
@@ -133,17 +134,12 @@ public:
         InterfacesChanged = 1u << 2,     // an interface was registered or unregistered
         AudioResetRequested = 1u << 3,   // requestAudioReset
     };
-    // Any thread, after the work is in place. From a thread other than the engine's it is also
-    // a full barrier: a waiter reading blocksStarted next either sees the block that takes the
-    // work start, or that block sees the mark.
+    // Any thread, after the work is in place: the block that takes the mark finds the work.
+    // Another thread always writes the mark, so that the block's exchange reads its write.
     void markPendingWork(PendingWork work) noexcept
     {
-        if (isEngineThread() || isAudioThread()) {
-            if ((pendingWork.load(std::memory_order_relaxed) & work) == 0)
-                pendingWork.fetch_or(work, std::memory_order_release);
-        } else {
-            pendingWork.fetch_or(work, std::memory_order_seq_cst);
-        }
+        if ((pendingWork.load(std::memory_order_relaxed) & work) == 0 || !(isEngineThread() || isAudioThread()))
+            pendingWork.fetch_or(work, std::memory_order_release);
     }
 
     // Parameter interfaces that can be registered at once.
@@ -245,16 +241,23 @@ private:
     std::atomic<Index> snapshotCount{0};
     std::atomic<uint64_t> snapshotSequence{0};
     bool interfaceEventsTaken = false; // audio thread: by this host block
+    // A save within a run asks for the next block by raising snapshotRequests; the block that
+    // read the count at its start has taken what was queued before, and reports the count in
+    // requestsServed once it has published its values.
+    std::atomic<uint64_t> snapshotRequests{0};
+    std::atomic<uint64_t> requestsServed{0};
+    uint64_t requestsTaken = 0;    // engine holder: snapshotRequests as this block read it
+    uint64_t requestsReported = 0; // engine holder: what requestsServed says
     bool interfaceEventsQueued = false; // audio thread: the interfaces have events for this host block
     // Engine holder: the time at which the next interface flushes its coalesced notifications.
     MillisecondTime nextNotificationFlush = -std::numeric_limits<MillisecondTime>::infinity();
-    std::atomic<uint64_t> blocksStarted{0};
-    std::atomic<uint64_t> blocksDone{0};
 
     std::atomic<bool> installLock{false};
     std::atomic<int> inUse{0};
     std::atomic<std::thread::id> owner{};
     std::atomic<bool> processingRun{false};
+    // The audio thread kept the engine after a block of an announced run (released by stopProcessing).
+    std::atomic<bool> heldForRun{false};
     std::atomic<std::thread::id> audioThread{};
 
     // What the blocks need to know of the installed patcher, as its installation and
