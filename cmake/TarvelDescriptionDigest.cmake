@@ -3,6 +3,8 @@
 # (bus layout, external data, version hints): every top-level member as it stands, except that
 # each entry of "parameters" keeps only its "index" and "meta". The rest of an entry (names,
 # ranges, steps) the patcher has in its own parameter table. Rewritten only when it changes.
+include(TarvelEmbed)
+
 function(tarvel_description_digest description digest)
     file(READ ${description} text)
     string(JSON type ERROR_VARIABLE no_parameters TYPE "${text}" parameters)
@@ -38,11 +40,5 @@ function(tarvel_description_digest description digest)
         endif()
         string(JSON text SET "${text}" parameters "${entries}")
     endif()
-    set(existing "")
-    if(EXISTS ${digest})
-        file(READ ${digest} existing)
-    endif()
-    if(NOT existing STREQUAL text)
-        file(WRITE ${digest} "${text}")
-    endif()
+    tarvel_write_if_changed(${digest} "${text}")
 endfunction()
