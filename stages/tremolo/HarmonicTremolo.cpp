@@ -1,7 +1,6 @@
 #include "HarmonicTremolo.h"
 
 #include <algorithm>
-#include <type_traits>
 
 namespace Tarvel {
 
@@ -38,19 +37,9 @@ void HarmonicTremolo::processLanes(HarmonicTremolo* const (&stages)[N], const Tr
     double* out[N];
     for (std::size_t k = 0; k < N; ++k)
         out[k] = lanes[k].out;
-    Stepper<N> stepper(stages, lanes, n);
-    // Stepped on a copy that nothing else sees, so that its filters' states stay in registers.
-    auto run = [&](auto heldLevel) {
-        auto step = stepper;
-        for (Index i = 0; i < n; ++i)
-            ChannelLanes<N>::store(out, i, step.template at<false, decltype(heldLevel)::value>(i));
-        stepper = step;
-    };
-    if (stepper.levelHeld())
-        run(std::true_type{});
-    else
-        run(std::false_type{});
-    stepper.finish();
+    Stepper<N>(stages, lanes, n).template steps<false>([&](Index i, typename ChannelLanes<N>::Value v) {
+        ChannelLanes<N>::store(out, i, v);
+    });
 }
 
 // Both splits side by side, the twins' in the other lanes; a held output level is one gain.

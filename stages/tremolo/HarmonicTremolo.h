@@ -16,6 +16,7 @@
 #include "host/patchkit/PatcherBase.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace Tarvel {
 
@@ -66,6 +67,24 @@ public:
             return (lowPart * gainLow + highPart * gainHigh) * (HeldLevel ? held : Lanes::load(level, i));
         }
         void finish() noexcept;
+        // Samples 0..n-1 in order, each sample's output to body(i, output), then
+        // finish(): stepped on a copy that nothing else sees, so that the
+        // filters' states stay in registers.
+        template <bool HeldDepth, class Body>
+        void steps(Body&& body) noexcept
+        {
+            auto each = [&](auto heldLevel) {
+                Stepper step = *this;
+                for (Patchkit::Index i = 0; i < frames; ++i)
+                    body(i, step.template at<HeldDepth, decltype(heldLevel)::value>(i));
+                *this = step;
+            };
+            if (allSteady)
+                each(std::true_type{});
+            else
+                each(std::false_type{});
+            finish();
+        }
 
     private:
         HarmonicTremolo* tremolos[N];

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace Tarvel {
 
@@ -211,27 +210,17 @@ void TremoloContainer::processLanes(TremoloContainer* const (&stages)[N], const 
     if (harmonicAlone && allIntensitySteady && allVolumeSteady) {
         // Settled controls and the harmonic tremolo alone (the classic one adds
         // its silence, as the mix adds it): the harmonic tremolo's filters run in
-        // the same loop, on a copy that nothing else sees, so that every
+        // the same loop; the output filters step local copies, so that every
         // filter's state stays in a register.
         typename HarmonicTremolo::template Stepper<N> harmonicAt(harmonic, harmonicLanes, n);
         harmonicAt.holdDepth(depth);
-        auto run = [&](auto heldLevel) {
-            auto step = harmonicAt;
-            auto topStep = topLanes, lowStep = lowLanes;
-            for (Index i = 0; i < n; ++i) {
-                const Value shaped = (step.template at<true, decltype(heldLevel)::value>(i) + Value(0.0)) * heldMakeUp;
-                const Value smoothed = topStep(shaped);
-                Lanes::store(out, i, (smoothed - lowStep(smoothed)) * heldVolume);
-            }
-            harmonicAt = step;
-            topLanes = topStep;
-            lowLanes = lowStep;
-        };
-        if (harmonicAt.levelHeld())
-            run(std::true_type{});
-        else
-            run(std::false_type{});
-        harmonicAt.finish();
+        auto topStep = topLanes, lowStep = lowLanes;
+        harmonicAt.template steps<true>([&](Index i, Value harmonicOut) {
+            const Value smoothed = topStep((harmonicOut + Value(0.0)) * heldMakeUp);
+            Lanes::store(out, i, (smoothed - lowStep(smoothed)) * heldVolume);
+        });
+        topLanes = topStep;
+        lowLanes = lowStep;
     } else {
         const double* makeUpSignal[N];
         const double* volumeSignal[N];
