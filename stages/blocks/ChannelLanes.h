@@ -62,6 +62,29 @@ struct ChannelLanes<2> {
     }
 };
 
+// Two one-pole low-passes of one channel stepped together in the two halves
+// of an SSE2 register, each half's arithmetic that of its filter alone: for a
+// single channel's filters that take their inputs at the same time.
+struct LowPassPair {
+    __m128d a, oneMinusA, y;
+
+    static LowPassPair of(const OnePoleLowPass::Runner& low, const OnePoleLowPass::Runner& high) noexcept
+    {
+        return {_mm_setr_pd(low.a, high.a), _mm_setr_pd(low.oneMinusA, high.oneMinusA), _mm_setr_pd(low.y, high.y)};
+    }
+    __m128d operator()(__m128d x) noexcept
+    {
+        y = _mm_add_pd(_mm_mul_pd(a, x), _mm_mul_pd(oneMinusA, y));
+        return y;
+    }
+    // The filter in the low half (0) or the high half (1).
+    OnePoleLowPass::Runner half(int k) const noexcept
+    {
+        const auto pick = [k](__m128d v) { return _mm_cvtsd_f64(k == 0 ? v : _mm_unpackhi_pd(v, v)); };
+        return {pick(a), pick(oneMinusA), pick(y)};
+    }
+};
+
 // The one-pole low-passes of N channels stepped together, and channel k's back.
 template <std::size_t N>
 OnePoleLowPass::RunnerOf<typename ChannelLanes<N>::Value> joinRunners(const OnePoleLowPass::Runner (&r)[N]) noexcept

@@ -126,10 +126,15 @@ ReverbTone::Stepper<N>::Stepper(ReverbTone* const (&stages)[N], Index n) noexcep
         if (steadyBlend[k])
             std::fill(stages[k]->blendSignal.data(), stages[k]->blendSignal.data() + n, steadyWeight[k]);
     weight = Lanes::join(steadyWeight);
-    split = joinRunners(splits);
-    top = joinRunners(tops);
-    first = joinRunners(firsts);
-    second = joinRunners(seconds);
+    if constexpr (N == 1) {
+        splitAndFirst = LowPassPair::of(splits[0], firsts[0]);
+        topAndSecond = LowPassPair::of(tops[0], seconds[0]);
+    } else {
+        split = joinRunners(splits);
+        top = joinRunners(tops);
+        first = joinRunners(firsts);
+        second = joinRunners(seconds);
+    }
 }
 
 template <std::size_t N>
@@ -137,10 +142,17 @@ void ReverbTone::Stepper<N>::finish() noexcept
 {
     for (std::size_t k = 0; k < N; ++k) {
         ReverbTone& t = *tones[k];
-        t.shelfSplit.keep(laneRunner<N>(split, k), false);
-        t.brightTop.keep(laneRunner<N>(top, k), false);
-        t.darkFirst.keep(laneRunner<N>(first, k), false);
-        t.darkSecond.keep(laneRunner<N>(second, k), false);
+        if constexpr (N == 1) {
+            t.shelfSplit.keep(splitAndFirst.half(0), false);
+            t.darkFirst.keep(splitAndFirst.half(1), false);
+            t.brightTop.keep(topAndSecond.half(0), false);
+            t.darkSecond.keep(topAndSecond.half(1), false);
+        } else {
+            t.shelfSplit.keep(laneRunner<N>(split, k), false);
+            t.brightTop.keep(laneRunner<N>(top, k), false);
+            t.darkFirst.keep(laneRunner<N>(first, k), false);
+            t.darkSecond.keep(laneRunner<N>(second, k), false);
+        }
         t.sampleCount += frames;
     }
 }

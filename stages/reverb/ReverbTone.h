@@ -59,8 +59,20 @@ public:
         Stepper(ReverbTone* const (&stages)[N], Patchkit::Index n) noexcept;
         Value operator()(Value in, Patchkit::Index i) noexcept
         {
-            const Value bright = top(in + Value(shelfAmount) * (in - split(in)));
-            const Value dark = Value(darkMakeupGain) * second(first(in));
+            Value bright, dark;
+            if constexpr (N == 1) {
+                // One channel: the shelf's split and the dark voicing's first
+                // low-pass take the input together, the bright top and the
+                // second low-pass their inputs together, in one register each.
+                const __m128d firstStage = splitAndFirst(_mm_set1_pd(in));
+                const Value shelved = in + Value(shelfAmount) * (in - _mm_cvtsd_f64(firstStage));
+                const __m128d secondStage = topAndSecond(_mm_move_sd(firstStage, _mm_set_sd(shelved)));
+                bright = _mm_cvtsd_f64(secondStage);
+                dark = Value(darkMakeupGain) * _mm_cvtsd_f64(_mm_unpackhi_pd(secondStage, secondStage));
+            } else {
+                bright = top(in + Value(shelfAmount) * (in - split(in)));
+                dark = Value(darkMakeupGain) * second(first(in));
+            }
             const Value w = allSteady ? weight : Lanes::load(blendSignals, i);
             return bright + w * (dark - bright);
         }
@@ -72,7 +84,8 @@ public:
         bool allSteady = true;
         Value weight;
         const double* blendSignals[N];
-        OnePoleLowPass::RunnerOf<Value> split, top, first, second;
+        OnePoleLowPass::RunnerOf<Value> split, top, first, second; // twin channels
+        LowPassPair splitAndFirst{}, topAndSecond{};               // one channel
     };
 
     // The normalised Reverb Mode, after the caller set the event time: 0 bright, anything else dark.
