@@ -650,7 +650,8 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
         // The block runs in pieces that start at each event's sample, so every event acts at
         // its own time and the patcher sees the same pieces whatever the host's blocks were.
         for (Index done = 0; done < frames;) {
-            processEvents(dueLimit(clockSamples));
+            if (hasScheduledEvents()) // most pieces have none due: no limit to work out
+                processEvents(dueLimit(clockSamples));
             const Index n = framesUntilNextEvent(frames - done);
             for (Index c = 0; c < ins; ++c)
                 sliceIn[c] = inputs[c] != nullptr ? inputs[c] + done : nullptr;
@@ -676,7 +677,8 @@ Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float*
     takeInterfaceEventsOnce();
     Index done = 0;
     while (done < frames) {
-        processEvents(dueLimit(clockSamples));
+        if (hasScheduledEvents())
+            processEvents(dueLimit(clockSamples));
         const Index n = framesUntilNextEvent(frames - done);
         for (Index c = 0; c < numInputs; ++c)
             passIn[c] = inputs != nullptr && inputs[c] != nullptr ? inputs[c] + start + done : nullptr;

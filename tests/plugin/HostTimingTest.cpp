@@ -70,8 +70,9 @@ public:
     ClapInstance& plugin() { return *loaded.instance; }
 
     // How the host lays out its buffers: outputs apart from the inputs, the outputs
-    // being the inputs (processing in place), or each output the other channel's input.
-    enum class Buffers { Apart, InPlace, Crossed };
+    // being the inputs (processing in place), or each output the other channel's input;
+    // or one input channel (the left one) for both, apart or as the first output.
+    enum class Buffers { Apart, InPlace, Crossed, MonoApart, MonoInPlace };
 
     // Renders the input in blocks of the pattern (repeated), with the changes at their samples.
     Stereo render(const Stereo& in, const std::vector<uint32_t>& pattern, std::vector<TimedChange> changes = {},
@@ -90,7 +91,10 @@ public:
         } else if (buffers == Buffers::Crossed) {
             outs[0] = inR.data();
             outs[1] = inL.data();
+        } else if (buffers == Buffers::MonoInPlace) {
+            outs[0] = inL.data();
         }
+        const bool mono = buffers == Buffers::MonoApart || buffers == Buffers::MonoInPlace;
         size_t next = 0;
         for (uint32_t done = 0, k = 0; done < total; ++k) {
             const uint32_t n = std::min(pattern[k % pattern.size()], total - done);
@@ -101,7 +105,7 @@ public:
                 const auto& c = changes[next++];
                 events.push_back({tagHash(c.name), c.value, c.sample >= done ? c.sample - done : 0});
             }
-            plugin().process(ins, 2, outs, 2, n, events);
+            plugin().process(ins, mono ? 1 : 2, outs, 2, n, events);
             std::copy_n(outs[0], n, out.left.begin() + done);
             std::copy_n(outs[1], n, out.right.begin() + done);
             done += n;
@@ -237,6 +241,26 @@ TEST_F(HostTiming, OutputsApartInPlaceOrCrossingTheInputsSoundAlike)
         const Stereo out = other.render(in, varying, settings, buffers);
         EXPECT_EQ(compare(reference.left, out.left).first, in.left.size());
         EXPECT_EQ(compare(reference.right, out.right).first, in.right.size());
+    }
+}
+
+TEST_F(HostTiming, AMonoInputFeedsBothChannelsApartOrInPlace)
+{
+    const std::vector<uint32_t> varying = {512, 128, 1, 300, 2048, 33};
+    const std::vector<TimedChange> settings = {{0, "Channel Mode", 1.0}, {7000, "FX Route", 0.5}, {20000, "Tremolo Bypass", 0.0},
+                                               {26000, "Reverb Bypass", 0.0}, {26000, "Tremolo Bypass", 0.0}};
+    const Stereo phrase36 = phrase(36000);
+    const Stereo dualMono{phrase36.left, phrase36.left};
+    TimedRender stereo;
+    ASSERT_TRUE(stereo.ok);
+    const Stereo reference = stereo.render(dualMono, varying, settings);
+    for (const auto buffers : {TimedRender::Buffers::MonoApart, TimedRender::Buffers::MonoInPlace}) {
+        SCOPED_TRACE(buffers == TimedRender::Buffers::MonoApart ? "apart" : "in place");
+        TimedRender mono;
+        ASSERT_TRUE(mono.ok);
+        const Stereo out = mono.render(dualMono, varying, settings, buffers);
+        EXPECT_EQ(compare(reference.left, out.left).first, dualMono.left.size());
+        EXPECT_EQ(compare(reference.right, out.right).first, dualMono.right.size());
     }
 }
 
