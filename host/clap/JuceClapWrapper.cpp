@@ -302,8 +302,12 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
         if (done >= p->frames_count)
             break;
     }
-    if (!anyEvents && p->frames_count > 0)
-        processAudio(host, 0, p->frames_count, canRun);
+    if (!anyEvents && p->frames_count > 0) {
+        if (directProcess != nullptr && canRun && host.onOutputs && p->frames_count <= maxFrames)
+            runDirect(host, p->frames_count); // the usual block: one piece, straight through
+        else
+            processAudio(host, 0, p->frames_count, canRun);
+    }
     if (valuesApplied)
         hostValuesApplied();
     if (host.out != nullptr)
@@ -431,6 +435,23 @@ JuceClapWrapper::HostChannels JuceClapWrapper::hostChannels(const clap_process_t
     }
     host.onOutputs = onOutputs;
     return host;
+}
+
+void JuceClapWrapper::runDirect(const HostChannels& host, uint32_t frames) noexcept
+{
+    const auto channels = static_cast<uint32_t>(scratch.getNumChannels());
+    float* const* outputs = host.out->data32;
+    try {
+        directProcess->processDirect(host.inputs, outputs, static_cast<int>(channels), frames, midi);
+        midi.clear();
+    } catch (...) {
+        midi.clear();
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            std::memset(outputs[ch], 0, frames * sizeof(float));
+    }
+    for (uint32_t ch = channels; ch < host.out->channel_count; ++ch)
+        if (outputs[ch] != nullptr)
+            std::memset(outputs[ch], 0, frames * sizeof(float));
 }
 
 void JuceClapWrapper::processAudio(const HostChannels& host, uint32_t from, uint32_t to, bool canRun) noexcept

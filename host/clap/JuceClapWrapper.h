@@ -101,6 +101,8 @@ private:
         bool onOutputs = false;
     };
     HostChannels hostChannels(const clap_process_t& process) const noexcept;
+    // A whole block of at most maxFrames straight through a DirectProcess processor (host.onOutputs).
+    void runDirect(const HostChannels& host, uint32_t frames) noexcept;
     // Samples from..to of the block through the processor (in slices of at most maxFrames).
     void processAudio(const HostChannels& host, uint32_t from, uint32_t to, bool canRun) noexcept;
     // One slice through the processor, from the inputs into the outputs (or in place, when
