@@ -112,15 +112,18 @@ inline void listPhase(double& p, double increment, double* out, Patchkit::Index 
             out[i++] = stepPhase(p, increment);
             continue;
         }
-        // Counted from a table, so that the loop needs no conversions and runs in the lanes.
+        // Sixteen at a time counted from a table, so that the loop needs no
+        // conversions and runs in the lanes; the rest one by one.
         static constexpr double counts[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        for (Patchkit::Index from = 0; from < run; from += 16) {
+        Patchkit::Index from = 0;
+        for (; from + 16 <= run; from += 16) {
             const double base = p + static_cast<double>(from) * delta;
-            const Patchkit::Index m = run - from < 16 ? run - from : 16;
             double* o = out + i + from;
-            for (Patchkit::Index k = 0; k < m; ++k)
+            for (Patchkit::Index k = 0; k < 16; ++k)
                 o[k] = base + counts[k] * delta;
         }
+        for (; from < run; ++from)
+            out[i + from] = p + static_cast<double>(from) * delta;
         p += static_cast<double>(run) * delta;
         i += run;
     }
