@@ -225,17 +225,30 @@ TEST_F(HostTiming, TheSameInputAndChangesSoundTheSameWhateverTheBlockPattern)
     }
 }
 
-TEST_F(HostTiming, OutputsApartInPlaceOrCrossingTheInputsSoundAlike)
+const char* layoutName(TimedRender::Buffers buffers)
+{
+    switch (buffers) {
+    case TimedRender::Buffers::Apart: return "apart";
+    case TimedRender::Buffers::InPlace: return "in place";
+    case TimedRender::Buffers::Crossed: return "crossed";
+    case TimedRender::Buffers::MonoApart: return "mono, apart";
+    case TimedRender::Buffers::MonoInPlace: return "mono, in place";
+    }
+    return "";
+}
+
+// Renders the input, in varying blocks with engagements and modes moving, with the host's
+// buffers laid out each way, and expects the bits of the render with the outputs apart.
+void expectLayoutsSoundAsApart(const Stereo& in, std::initializer_list<TimedRender::Buffers> layouts)
 {
     const std::vector<uint32_t> varying = {512, 128, 1, 300, 2048, 33};
     const std::vector<TimedChange> settings = {{0, "Channel Mode", 1.0}, {7000, "FX Route", 0.5}, {20000, "Tremolo Bypass", 0.0},
                                                {26000, "Reverb Bypass", 0.0}, {26000, "Tremolo Bypass", 0.0}};
-    const Stereo in = phrase(36000);
     TimedRender apart;
     ASSERT_TRUE(apart.ok);
     const Stereo reference = apart.render(in, varying, settings);
-    for (const auto buffers : {TimedRender::Buffers::InPlace, TimedRender::Buffers::Crossed}) {
-        SCOPED_TRACE(buffers == TimedRender::Buffers::InPlace ? "in place" : "crossed");
+    for (const auto buffers : layouts) {
+        SCOPED_TRACE(layoutName(buffers));
         TimedRender other;
         ASSERT_TRUE(other.ok);
         const Stereo out = other.render(in, varying, settings, buffers);
@@ -244,24 +257,17 @@ TEST_F(HostTiming, OutputsApartInPlaceOrCrossingTheInputsSoundAlike)
     }
 }
 
+TEST_F(HostTiming, OutputsApartInPlaceOrCrossingTheInputsSoundAlike)
+{
+    expectLayoutsSoundAsApart(phrase(36000), {TimedRender::Buffers::InPlace, TimedRender::Buffers::Crossed});
+}
+
 TEST_F(HostTiming, AMonoInputFeedsBothChannelsApartOrInPlace)
 {
-    const std::vector<uint32_t> varying = {512, 128, 1, 300, 2048, 33};
-    const std::vector<TimedChange> settings = {{0, "Channel Mode", 1.0}, {7000, "FX Route", 0.5}, {20000, "Tremolo Bypass", 0.0},
-                                               {26000, "Reverb Bypass", 0.0}, {26000, "Tremolo Bypass", 0.0}};
+    // One input channel read by both: as the same input on both channels.
     const Stereo phrase36 = phrase(36000);
-    const Stereo dualMono{phrase36.left, phrase36.left};
-    TimedRender stereo;
-    ASSERT_TRUE(stereo.ok);
-    const Stereo reference = stereo.render(dualMono, varying, settings);
-    for (const auto buffers : {TimedRender::Buffers::MonoApart, TimedRender::Buffers::MonoInPlace}) {
-        SCOPED_TRACE(buffers == TimedRender::Buffers::MonoApart ? "apart" : "in place");
-        TimedRender mono;
-        ASSERT_TRUE(mono.ok);
-        const Stereo out = mono.render(dualMono, varying, settings, buffers);
-        EXPECT_EQ(compare(reference.left, out.left).first, dualMono.left.size());
-        EXPECT_EQ(compare(reference.right, out.right).first, dualMono.right.size());
-    }
+    expectLayoutsSoundAsApart({phrase36.left, phrase36.left},
+                              {TimedRender::Buffers::MonoApart, TimedRender::Buffers::MonoInPlace});
 }
 
 double rmsOfDifference(const std::vector<float>& a, const std::vector<float>& b)
