@@ -14,8 +14,8 @@
 //   tanhBlock: |tanhBlock(x) - tanh(x)| <= 4e-16 for every double x; the
 //              relative error stays within a few units of the last place down to
 //              the smallest inputs. tanh = m / (m + 2) with m = e^2|x| - 1 from
-//              a degree-13 Taylor sum on |r| <= ln2 / 2 (remainder below 6e-18),
-//              summed by Estrin's scheme;
+//              a degree-11 minimax polynomial on |r| <= ln2 / 2 (relative
+//              error below 2.1e-17), summed in pairs by Horner's rule in r^2;
 //              +-1 from |x| = 20 on (the infinities too), NaN kept, all in
 //              the lanes.
 // Out of place or in place (y == x) both work.

@@ -106,24 +106,24 @@ inline Lanes<Arch> tanhLanes(const Lanes<Arch>& x) noexcept
     const B kBits = bitsOf<Arch>(shifted) - bitsOf<Arch>(shifter);
     // ln2 in two parts: 32 bits (k times it is exact) and the rest.
     const L r = (y - k * L(6.93147180369123816490e-01)) - k * L(1.90821492927058770002e-10);
-    // e^r - 1 = r + r^2 q(r), q(r) = 1/2! + r/3! + ... + r^11/13!, by Estrin's
-    // scheme (pairs, then powers r^2, r^4, r^8): a short chain of dependent
-    // operations, so that the lanes are not held up by one long Horner sum.
+    // e^r - 1 = r + r^2 q(r) with q of degree 9, the polynomial closest to
+    // (e^r - 1 - r) / r^2 in relative error of e^r - 1 on |r| <= ln2 / 2
+    // (within 2.1e-17; Remez), in pairs (c + c' r) summed by Horner's rule in
+    // r^2: as few multiplies as Horner needs but half its chain of dependent
+    // steps, so that the lanes are not held up by one long sum.
     const L r2 = r * r;
-    const L r4 = r2 * r2;
-    const L r8 = r4 * r4;
-    const L a0 = L(1.0 / 2.0) + r * L(1.0 / 6.0);
-    const L a1 = L(1.0 / 24.0) + r * L(1.0 / 120.0);
-    const L a2 = L(1.0 / 720.0) + r * L(1.0 / 5040.0);
-    const L a3 = L(1.0 / 40320.0) + r * L(1.0 / 362880.0);
-    const L a4 = L(1.0 / 3628800.0) + r * L(1.0 / 39916800.0);
-    const L a5 = L(1.0 / 479001600.0) + r * L(1.0 / 6227020800.0);
-    const L q = (a0 + a1 * r2) + (a2 + a3 * r2) * r4 + (a4 + a5 * r2) * r8;
+    const L a0 = L(0.5000000000000007) + r * L(0.16666666666666696);
+    const L a1 = L(0.0416666666665625) + r * L(0.008333333333293249);
+    const L a2 = L(0.0013888888936151168) + r * L(0.0001984126998684344);
+    const L a3 = L(2.480149978749534e-05) + r * L(2.7557116971828936e-06);
+    const L a4 = L(2.762821644246606e-07) + r * L(2.516134446324215e-08);
+    const L q = a0 + r2 * (a1 + r2 * (a2 + r2 * (a3 + r2 * a4)));
     const L expm1r = r + r2 * q;
     // e^y - 1 = 2^k (e^r - 1) + (2^k - 1), both exact scalings for k <= 58.
+    // From |x| = 20 on the quotient is 1 exactly (m + 2 rounds to m).
     const L scale = lanesOf<Arch>((kBits + B(1023)) << 52);
     const L m = scale * expm1r + (scale - L(1.0));
-    const L t = xsimd::select(magnitude >= L(20.0), L(1.0), m / (m + L(2.0)));
+    const L t = m / (m + L(2.0));
     return t | (x & L(-0.0)); // t >= +0: its sign bit is clear
 }
 
