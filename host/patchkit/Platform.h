@@ -19,7 +19,8 @@ public:
     virtual void fillZero(void* dst, size_t bytes) = 0;
     // Zero-filled memory for buffers that may stay untouched (delay lines of a stage that never
     // runs): the standard form takes fresh pages from the system, which come zeroed and are only
-    // backed once written. Give freeZeroed the same byte count.
+    // backed once written. A block goes back through freeZeroed, with the same byte count, to a
+    // platform of the same kind (the standard form unmaps what it mapped).
     virtual void* allocateZeroed(size_t bytes)
     {
         void* block = allocate(bytes);
