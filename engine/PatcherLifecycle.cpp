@@ -90,9 +90,6 @@ void patchmatic::createSubpatchers()
     reverb[1] = createChild<Tarvel::Reverb>("Reverb[1]", 1);
     analog[0] = createChild<Tarvel::AnalogDrive>("analog[2]", 0);
     analog[1] = createChild<Tarvel::AnalogDrive>("analog[1]", 1);
-    // A channel's two noise floors make their bands side by side (the same bits as alone).
-    for (int k = 0; k < 2; ++k)
-        tremolo[k]->noiseSource().pairWith(reverb[k]->noiseSource());
     lfo->setTapTempoSink(this);
     routing[0]->isMuted = 0; // the left routing always runs
     registerSignals({&zeroBuffer, &dummyBuffer, &safeIn1, &safeIn2, &mainOut[0], &mainOut[1], &testTone, &driveOut[0],

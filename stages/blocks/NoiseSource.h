@@ -4,25 +4,21 @@
 // low-passed once more at 2000 Hz (the band between the filters).
 // Call seed() once and prepare before processing; reset() clears the filters
 // and keeps the generator's state.
-// Two sources can be paired (the two noise floors of one channel): whichever
-// runs first also makes the other's next block, side by side in the two
-// halves of an SSE2 register, each half doing the very operations the other
-// would do on its own state. The other takes that block when it next asks for
-// the same number of samples; anything else (another length, a reset, a
-// prepare, a new seed) first sets it back to where it stood. So a source's
-// bits never depend on the pairing, on the order the two run in, or on
-// whether the other runs at all.
+// The band is made ahead, 64 samples at a time counted from the last seed,
+// prepare or reset, in chunks of eight worked out at once in the wide lanes
+// (VectorMath::noiseBand, within rounding of the filters run sample by
+// sample), and handed out as asked for: a source's bits never depend on how
+// its calls cut the samples. A seed, prepare or reset first sets the source
+// back to the last sample handed out.
 #pragma once
 
 #include "HeldValueSignal.h"
 #include "OnePole.h"
+#include "VectorMath.h"
 
 #include "host/patchkit/Signals.h"
 
-#include <xsimd.hpp>
-
-#include <emmintrin.h>
-
+#include <array>
 #include <cstdint>
 
 namespace Tarvel {
@@ -32,25 +28,13 @@ public:
     void seed(double seedValue) noexcept { Patchkit::seedRandomState(seedValue, state); }
     const Patchkit::RandomState& randomState() const noexcept { return state; }
 
-    uint64_t next() noexcept
-    {
-        uint64_t* s = state.s;
-        const uint64_t result = s[0] + s[3];
-        const uint64_t t = s[1] << 17;
-        s[2] ^= s[0];
-        s[3] ^= s[1];
-        s[1] ^= s[2];
-        s[0] ^= s[3];
-        s[2] ^= t;
-        s[3] = (s[3] << 45) | (s[3] >> 19);
-        return result;
-    }
+    uint64_t next() noexcept { return VectorMath::kernels::xoshiro256PlusNext<xsimd::sse2>(state.s); }
 
     // Upper 53 bits scaled by 2^-52, less 1 (converted as a signed number: the same value, fewer steps).
-    double nextBipolar() noexcept { return nextUpperBits() * bipolarScale - 1.0; }
-    // The upper 53 bits as a double, for callers that scale several at once.
-    double nextUpperBits() noexcept { return static_cast<double>(static_cast<int64_t>(next() >> 11)); }
-    static constexpr double bipolarScale = 2.220446049250313e-16; // 2^-52
+    double nextBipolar() noexcept { return VectorMath::kernels::bipolarOf<xsimd::sse2>(next()); }
+
+    // The state itself, for block functions that run the generator in their loops.
+    Patchkit::RandomState& stateToRun() noexcept { return state; }
 
 private:
     Patchkit::RandomState state;
@@ -60,43 +44,20 @@ class BandLimitedNoise {
 public:
     using Index = Patchkit::Index;
 
-    BandLimitedNoise() = default;
-    BandLimitedNoise(const BandLimitedNoise&) = delete;
-    BandLimitedNoise& operator=(const BandLimitedNoise&) = delete;
-    ~BandLimitedNoise()
-    {
-        if (partner != nullptr)
-            partner->partner = nullptr;
-    }
-
-    // Set-up, before processing: pairs this source with another (both ways).
-    void pairWith(BandLimitedNoise& other) noexcept
-    {
-        if (&other == this)
-            return;
-        partner = &other;
-        other.partner = this;
-    }
-
     void seed(double seedValue) noexcept
     {
-        setBack();
+        setBack(false);
         generator.seed(seedValue);
     }
 
     void prepare(double sampleRate, Index maxBlockSize = 0) noexcept
     {
-        setBack();
-        for (auto* f : {&lp4000, &lp2000a, &lp2000b, &lp2000c})
+        setBack(true);
+        for (auto* f : filters())
             f->prepare(sampleRate, maxBlockSize);
     }
 
-    void reset() noexcept
-    {
-        setBack();
-        for (auto* f : {&lp4000, &lp2000a, &lp2000b, &lp2000c})
-            f->reset();
-    }
+    void reset() noexcept { setBack(true); }
 
     void process(double* out, Index n) noexcept
     {
@@ -139,110 +100,111 @@ public:
     }
 
 private:
-    using Lanes = xsimd::batch<double, xsimd::sse2>;
-    // The longest block the partner makes ahead (the patcher's pieces are shorter).
-    static constexpr Index aheadCapacity = 64;
+    static constexpr Index chunkLength = TimeChunks::chunkLength;
+    // What the source makes ahead at once (the patcher's pieces are shorter).
+    static constexpr Index capacity = 64;
 
-    // The band sample by sample, handed to `use`: the block the partner made,
-    // or this source's own block (and the partner's next one with it).
+    std::array<OnePoleLowPass*, 4> filters() noexcept { return {&lp4000, &lp2000a, &lp2000b, &lp2000c}; }
+
+    // The band sample by sample, handed to `use`, made ahead where it runs out.
     template <typename Use>
     void run(Index n, Use use) noexcept
     {
-        if (aheadCount != 0) {
-            if (aheadCount == n) {
-                for (Index i = 0; i < n; ++i)
-                    use(i, ahead[i]);
-                aheadCount = 0;
-                return;
-            }
-            setBack();
+        for (Index i = 0; i < n;) {
+            if (next == made)
+                makeBand();
+            const Index take = n - i < made - next ? n - i : made - next;
+            const double* b = madeBand + next;
+            for (Index k = 0; k < take; ++k)
+                use(i + k, b[k]);
+            next += take;
+            i += take;
         }
-        if (partner != nullptr && n <= aheadCapacity) {
-            runWithPartner(n, use);
-            return;
-        }
-        // Working copies: writes through `use` cannot touch them, so their
-        // state stays in registers.
-        Xoshiro256Plus g = generator;
-        OnePoleLowPass::Runner a = lp4000.runner(), b = lp2000a.runner(), c = lp2000b.runner(), d = lp2000c.runner();
-        for (Index i = 0; i < n; ++i) {
-            const double shaped = c(b(a(g.nextBipolar())));
-            use(i, shaped - d(shaped));
-        }
-        generator = g;
-        lp4000.keep(a, false);
-        lp2000a.keep(b, false);
-        lp2000b.keep(c, false);
-        lp2000c.keep(d, false);
     }
 
-    // This source's block in the low lanes, the partner's next one in the high
-    // lanes (each filter y = a x + (1 - a) y, per lane as a runner steps it).
-    template <typename Use>
-    void runWithPartner(Index n, Use use) noexcept
+    // The next samples of the band.
+    void makeBand() noexcept
     {
-        BandLimitedNoise& other = *partner;
-        other.setBack();
-        other.savedGenerator = other.generator;
-        OnePoleLowPass* own[] = {&lp4000, &lp2000a, &lp2000b, &lp2000c};
-        OnePoleLowPass* theirs[] = {&other.lp4000, &other.lp2000a, &other.lp2000b, &other.lp2000c};
-        Lanes weight[4], keep[4], y[4];
-        for (int k = 0; k < 4; ++k) {
-            const OnePoleLowPass::Runner mine = own[k]->runner(), its = theirs[k]->runner();
-            other.savedStates[k] = its.y;
-            weight[k] = xsimd::zip_lo(Lanes(mine.a), Lanes(its.a));
-            keep[k] = xsimd::zip_lo(Lanes(mine.oneMinusA), Lanes(its.oneMinusA));
-            y[k] = xsimd::zip_lo(Lanes(mine.y), Lanes(its.y));
-        }
-        Xoshiro256Plus g = generator, h = other.generator;
-        double* theirBand = other.ahead;
-        const Lanes scale(Xoshiro256Plus::bipolarScale), one(1.0);
-        for (Index i = 0; i < n; ++i) {
-            const Lanes bits(_mm_unpacklo_pd(_mm_set_sd(g.nextUpperBits()), _mm_set_sd(h.nextUpperBits())));
-            const Lanes white = bits * scale - one;
-            y[0] = weight[0] * white + keep[0] * y[0];
-            y[1] = weight[1] * y[0] + keep[1] * y[1];
-            y[2] = weight[2] * y[1] + keep[2] * y[2];
-            y[3] = weight[3] * y[2] + keep[3] * y[3];
-            const __m128d band = y[2] - y[3];
-            _mm_storeh_pd(theirBand + i, band);
-            use(i, _mm_cvtsd_f64(band));
-        }
-        generator = g;
-        other.generator = h;
-        for (int k = 0; k < 4; ++k) {
-            alignas(16) double states[2];
-            y[k].store_aligned(states);
-            own[k]->keep({0.0, 0.0, states[0]}, false);
-            theirs[k]->keep({0.0, 0.0, states[1]}, false);
-        }
-        other.aheadCount = n;
-    }
-
-    // Drops a block the partner made ahead: back to the state before it.
-    void setBack() noexcept
-    {
-        if (aheadCount == 0)
-            return;
-        aheadCount = 0;
-        generator = savedGenerator;
-        OnePoleLowPass* filters[] = {&lp4000, &lp2000a, &lp2000b, &lp2000c};
+        refreshTaps();
+        generatorAtBand = generator;
         for (int k = 0; k < 4; ++k)
-            filters[k]->keep({0.0, 0.0, savedStates[k]}, false);
+            stateAtBand[k] = state[k];
+        VectorMath::noiseBand(generator.stateToRun().s, madeBand, capacity, taps, state);
+        next = 0;
+        made = capacity;
+    }
+
+    // The chunks' weights, from the filters' coefficients (worked out again
+    // where those changed): each stage run sample by sample over a chunk from
+    // one white sample or one stage output of 1.
+    void refreshTaps() noexcept
+    {
+        std::array<OnePoleLowPass*, 4> stageFilters = filters();
+        bool same = true;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const OnePoleLowPass::Runner r = stageFilters[k]->runner();
+            same = same && r.a == coefficients[k][0] && r.oneMinusA == coefficients[k][1];
+            coefficients[k][0] = r.a;
+            coefficients[k][1] = r.oneMinusA;
+        }
+        if (same)
+            return;
+        for (Index i = 0; i < chunkLength + 4; ++i) {
+            double y[4] = {};
+            if (i >= chunkLength)
+                y[i - chunkLength] = 1.0;
+            for (Index j = 0; j < chunkLength; ++j) {
+                stepStages(y, j == i ? 1.0 : 0.0);
+                const double bandValue = j >= i || i >= chunkLength ? y[2] - y[3] : 0.0;
+                (i < chunkLength ? taps.fromWhite[i] : taps.fromState[i - chunkLength])[j] = bandValue;
+            }
+            for (int k = 0; k < 4; ++k)
+                (i < chunkLength ? taps.stateFromWhite[i] : taps.stateFromState[i - chunkLength])[k] = y[k];
+        }
+    }
+
+    // One sample of white noise through the four stages.
+    void stepStages(double (&y)[4], double w) const noexcept
+    {
+        y[0] = coefficients[0][0] * w + coefficients[0][1] * y[0];
+        for (int k = 1; k < 4; ++k)
+            y[k] = coefficients[k][0] * y[k - 1] + coefficients[k][1] * y[k];
+    }
+
+    // Back to the last sample handed out: the generator there, and the
+    // filters there too (run on from the band's start) or cleared.
+    void setBack(bool clearFilters) noexcept
+    {
+        if (next < made) {
+            generator = generatorAtBand;
+            for (int k = 0; k < 4; ++k)
+                state[k] = stateAtBand[k];
+            for (Index i = 0; i < next; ++i)
+                stepStages(state, generator.nextBipolar());
+        }
+        if (clearFilters)
+            for (double& y : state)
+                y = 0.0;
+        next = made = 0;
     }
 
     Xoshiro256Plus generator;
+    // For the coefficients; the stages' outputs are kept below.
     OnePoleLowPass lp4000{4000.0};
     OnePoleLowPass lp2000a{2000.0};
     OnePoleLowPass lp2000b{2000.0};
     OnePoleLowPass lp2000c{2000.0};
+    double coefficients[4][2] = {}; // each stage's a and 1 - a, as the weights were made for
+    VectorMath::NoiseBandTaps taps;
 
-    BandLimitedNoise* partner = nullptr;
-    // A block the partner made ahead, and the state from before it.
-    double ahead[aheadCapacity] = {};
-    Index aheadCount = 0;
-    Xoshiro256Plus savedGenerator;
-    double savedStates[4] = {};
+    // audio thread only: each stage's output after the last sample made, the
+    // band made ahead and what was handed out of it, and how it all stood
+    // before it was made.
+    double state[4] = {};
+    double madeBand[capacity] = {};
+    Index next = 0, made = 0;
+    Xoshiro256Plus generatorAtBand;
+    double stateAtBand[4] = {};
 };
 
 } // namespace Tarvel

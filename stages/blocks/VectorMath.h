@@ -132,6 +132,14 @@ inline void cosOfCycleFraction(const double* phase, const double* offset, double
     detail::kernelsInUse->cosOfCycleFraction(phase, offset, shift, gain, y, n);
 }
 
+// The noise floors' band over count samples (a multiple of
+// TimeChunks::chunkLength), as kernels::noiseBand gives it.
+inline void noiseBand(uint64_t* generator, double* band, Patchkit::Index count, const NoiseBandTaps& t,
+                      double* state) noexcept
+{
+    detail::kernelsInUse->noiseBand(generator, band, count, t, state);
+}
+
 } // namespace VectorMath
 
 } // namespace Tarvel

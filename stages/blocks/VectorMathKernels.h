@@ -12,6 +12,7 @@
 #pragma once
 
 #include "host/patchkit/Types.h"
+#include "stages/blocks/TimeChunkLanes.h"
 
 #include <xsimd.hpp>
 
@@ -21,6 +22,18 @@
 namespace Tarvel {
 
 namespace VectorMath {
+
+// The weights the noise band's chunks are made with, lane j of a chunk of
+// eight: the band from each white sample (fromWhite[i][j], 0 for i > j) and
+// from each stage's output before the chunk (fromState[k][j]); each stage's
+// output after the chunk (lanes 0 to 3; the rest 0) likewise. NoiseSource.h
+// works them out from the filters.
+struct NoiseBandTaps {
+    double fromWhite[TimeChunks::chunkLength][TimeChunks::chunkLength] = {};
+    double fromState[4][TimeChunks::chunkLength] = {};
+    double stateFromWhite[TimeChunks::chunkLength][TimeChunks::chunkLength] = {};
+    double stateFromState[4][TimeChunks::chunkLength] = {};
+};
 
 namespace kernels {
 
@@ -264,6 +277,91 @@ void cosOfCycleFraction(const double* phase, const double* offset, double shift,
     }
 }
 
+// xoshiro256+: the next value of the state s[0..3], and a value as white
+// noise in [-1, 1) (its upper 53 bits scaled by 2^-52, less 1; converted as a
+// signed number: the same value, fewer steps). Templates on the architecture,
+// so each unit's copy carries its own name (Xoshiro256Plus runs the SSE2 one).
+template <class Arch>
+inline uint64_t xoshiro256PlusNext(uint64_t* s) noexcept
+{
+    const uint64_t result = s[0] + s[3];
+    const uint64_t t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = (s[3] << 45) | (s[3] >> 19);
+    return result;
+}
+template <class Arch>
+inline double bipolarOf(uint64_t value) noexcept
+{
+    return static_cast<double>(static_cast<int64_t>(value >> 11)) * 2.220446049250313e-16 - 1.0;
+}
+
+// The noise floors' band over whole chunks (count a multiple of eight): white
+// noise from the generator's state (four words), through four one-pole
+// low-passes in a row, the band = the third's output less the fourth's,
+// worked out chunk by chunk from the chunk's white samples and the four
+// stages' outputs before it (state, taken and handed on), through the
+// weights in t (NoiseBandTaps). Only the four stage outputs carry from one
+// chunk to the next, so the chunks do not wait on each sample, and the
+// generator's steps run beside the filters' arithmetic.
+template <class Arch>
+void noiseBand(uint64_t* generator, double* band, Patchkit::Index count, const NoiseBandTaps& t, double* state) noexcept
+{
+    using C = TimeChunks::Lanes<Arch>;
+    using L = typename C::L;
+    constexpr int registers = C::count;
+    constexpr Patchkit::Index width = L::size;
+    constexpr Patchkit::Index chunk = TimeChunks::chunkLength;
+    uint64_t g[4] = {generator[0], generator[1], generator[2], generator[3]};
+    L s[registers];
+    for (int r = 0; r < registers; ++r) {
+        alignas(64) double lanes[width] = {};
+        for (Patchkit::Index k = 0; k < width; ++k)
+            if (r * width + k < 4)
+                lanes[k] = state[r * width + k];
+        s[r] = L::load_aligned(lanes);
+    }
+    for (Patchkit::Index n = 0; n < count; n += chunk) {
+        double w[chunk];
+        for (double& white : w)
+            white = bipolarOf<Arch>(xoshiro256PlusNext<Arch>(g));
+        L fromWhite[registers], stateFromWhite[registers];
+        for (int r = 0; r < registers; ++r) {
+            const Patchkit::Index at = r * width;
+            L b = L::load_unaligned(t.fromWhite[0] + at) * L(w[0]);
+            L u = L::load_unaligned(t.stateFromWhite[0] + at) * L(w[0]);
+            for (Patchkit::Index i = 1; i < chunk; ++i) {
+                b = b + L::load_unaligned(t.fromWhite[i] + at) * L(w[i]);
+                u = u + L::load_unaligned(t.stateFromWhite[i] + at) * L(w[i]);
+            }
+            fromWhite[r] = b;
+            stateFromWhite[r] = u;
+        }
+        const L s0 = C::template lane<0>(s), s1 = C::template lane<1>(s), s2 = C::template lane<2>(s),
+                s3 = C::template lane<3>(s);
+        for (int r = 0; r < registers; ++r) {
+            const Patchkit::Index at = r * width;
+            auto fromState = [&](const double (*m)[chunk]) {
+                return (L::load_unaligned(m[0] + at) * s0 + L::load_unaligned(m[1] + at) * s1) +
+                       (L::load_unaligned(m[2] + at) * s2 + L::load_unaligned(m[3] + at) * s3);
+            };
+            (fromWhite[r] + fromState(t.fromState)).store_unaligned(band + n + at);
+            s[r] = stateFromWhite[r] + fromState(t.stateFromState);
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        generator[k] = g[k];
+    alignas(64) double lanes[registers * width];
+    for (int r = 0; r < registers; ++r)
+        s[r].store_aligned(lanes + r * width);
+    for (int k = 0; k < 4; ++k)
+        state[k] = lanes[k];
+}
+
 } // namespace kernels
 
 // The block functions of one instruction set.
@@ -272,12 +370,15 @@ struct BlockKernels {
     void (*tanhBlock)(const double* x, double* y, Patchkit::Index n) noexcept;
     void (*cosOfCycleFraction)(const double* phase, const double* offset, double shift, double gain, double* y,
                                Patchkit::Index n) noexcept;
+    void (*noiseBand)(uint64_t* generator, double* band, Patchkit::Index count, const NoiseBandTaps& t,
+                      double* state) noexcept;
 };
 
 template <class Arch>
 constexpr BlockKernels blockKernelsFor() noexcept
 {
-    return {&kernels::cosBlock<Arch>, &kernels::tanhBlock<Arch>, &kernels::cosOfCycleFraction<Arch>};
+    return {&kernels::cosBlock<Arch>, &kernels::tanhBlock<Arch>, &kernels::cosOfCycleFraction<Arch>,
+            &kernels::noiseBand<Arch>};
 }
 
 } // namespace VectorMath

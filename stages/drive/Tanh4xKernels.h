@@ -10,6 +10,7 @@
 
 #include "drive/Tanh4xChunks.h"
 #include "host/patchkit/Types.h"
+#include "stages/blocks/TimeChunkLanes.h"
 #include "stages/blocks/VectorMathKernels.h"
 
 #include <xsimd.hpp>
@@ -131,113 +132,25 @@ inline T averagedEstimate(Load load, const Sequences& s, Index n) noexcept
     return ((halfEstimate + T(0.25) * load(s.quarter + n)) + threeQuarterEstimate) + fullEstimate;
 }
 
-// A chunk of eight samples in the registers of one instruction set, and the
-// moves the recurrences need: up<d> moves lane j to lane j + d, filling the
-// first d lanes from `fill`; last() spreads lane 7 over every lane.
-template <class Arch>
-struct ChunkLanes;
-
-template <>
-struct ChunkLanes<xsimd::sse2> {
-    using L = xsimd::batch<double, xsimd::sse2>;
-    static constexpr int count = 4;
-    template <int d>
-    static void up(const L (&in)[count], L (&out)[count], const L& fill) noexcept
-    {
-        for (int r = 0; r < count; ++r) {
-            if constexpr (d % 2 == 0)
-                out[r] = r >= d / 2 ? in[r - d / 2] : fill;
-            else
-                out[r] = _mm_shuffle_pd(r > 0 ? in[r - 1] : fill, in[r], 1);
-        }
-    }
-    static L last(const L (&in)[count]) noexcept { return _mm_unpackhi_pd(in[3], in[3]); }
-};
-
-#if defined(__AVX2__)
-template <>
-struct ChunkLanes<xsimd::avx2> {
-    using L = xsimd::batch<double, xsimd::avx2>;
-    static constexpr int count = 2;
-    template <int d>
-    static void up(const L (&in)[count], L (&out)[count], const L& fill) noexcept
-    {
-        for (int r = 0; r < count; ++r) {
-            const __m256d before = r > 0 ? in[r - 1] : fill;
-            if constexpr (d == 4) {
-                out[r] = before;
-            } else {
-                // the lower half from before's upper half, the upper half from in's lower half
-                const __m256d across = _mm256_permute2f128_pd(in[r], before, 0x03);
-                out[r] = d == 2 ? across : _mm256_shuffle_pd(across, in[r], 5);
-            }
-        }
-    }
-    static L last(const L (&in)[count]) noexcept { return _mm256_permute4x64_pd(in[1], 0xFF); }
-};
-#endif
-
-#if defined(__AVX512F__)
-template <>
-struct ChunkLanes<xsimd::avx512f> {
-    using L = xsimd::batch<double, xsimd::avx512f>;
-    static constexpr int count = 1;
-    template <int d>
-    static void up(const L (&in)[count], L (&out)[count], const L& fill) noexcept
-    {
-        // (the zero-masked form: the plain one starts from an undefined value, which GCC 12 reports)
-        out[0] = _mm512_castsi512_pd(
-            _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(in[0]), _mm512_castpd_si512(fill), 8 - d));
-    }
-    static L last(const L (&in)[count]) noexcept { return _mm512_permutexvar_pd(_mm512_set1_epi64(7), in[0]); }
-};
-#endif
-
-// One chunk's recurrence: y from x (every lane) and the output before the
-// chunk (in every lane).
-template <class Arch>
-inline void chunkRecurrence(const typename ChunkLanes<Arch>::L (&x)[ChunkLanes<Arch>::count], const ChunkTaps& t,
-                            const typename ChunkLanes<Arch>::L& before,
-                            typename ChunkLanes<Arch>::L (&y)[ChunkLanes<Arch>::count]) noexcept
-{
-    using C = ChunkLanes<Arch>;
-    using L = typename C::L;
-    constexpr int count = C::count;
-    const L zero(0.0), gain(t.gain), pole(t.pole), pole2(t.pole2), pole4(t.pole4);
-    L sum[count], moved[count];
-    for (int r = 0; r < count; ++r)
-        sum[r] = gain * x[r];
-    C::template up<1>(sum, moved, zero);
-    for (int r = 0; r < count; ++r)
-        sum[r] = sum[r] + pole * moved[r];
-    C::template up<2>(sum, moved, zero);
-    for (int r = 0; r < count; ++r)
-        sum[r] = sum[r] + pole2 * moved[r];
-    C::template up<4>(sum, moved, zero);
-    for (int r = 0; r < count; ++r)
-        sum[r] = sum[r] + pole4 * moved[r];
-    for (int r = 0; r < count; ++r)
-        y[r] = sum[r] + L::load_unaligned(t.carry + r * L::size) * before;
-}
-
 // A chunk from its blocker inputs e: the blocked samples and, where lowPass
 // is given, the low-passed s = blocked + 0 and s - LP(s) into out; the
 // outputs before the chunk are taken and handed on in every lane.
 template <class Arch>
 struct ChunkResult {
-    using L = typename ChunkLanes<Arch>::L;
-    L blocked[ChunkLanes<Arch>::count], lowPassed[ChunkLanes<Arch>::count], out[ChunkLanes<Arch>::count];
+    using L = typename TimeChunks::Lanes<Arch>::L;
+    static constexpr int count = TimeChunks::Lanes<Arch>::count;
+    L blocked[count], lowPassed[count], out[count];
 };
 
 template <class Arch>
-inline void chunkOutputs(const typename ChunkLanes<Arch>::L (&e)[ChunkLanes<Arch>::count], const ChunkTaps& blocker,
-                         const ChunkTaps* lowPass, typename ChunkLanes<Arch>::L& blockerBefore,
-                         typename ChunkLanes<Arch>::L& lowPassBefore, ChunkResult<Arch>& result) noexcept
+inline void chunkOutputs(const typename TimeChunks::Lanes<Arch>::L (&e)[TimeChunks::Lanes<Arch>::count],
+                         const ChunkTaps& blocker, const ChunkTaps* lowPass, typename TimeChunks::Lanes<Arch>::L& blockerBefore,
+                         typename TimeChunks::Lanes<Arch>::L& lowPassBefore, ChunkResult<Arch>& result) noexcept
 {
-    using C = ChunkLanes<Arch>;
+    using C = TimeChunks::Lanes<Arch>;
     using L = typename C::L;
     constexpr int count = C::count;
-    chunkRecurrence<Arch>(e, blocker, blockerBefore, result.blocked);
+    TimeChunks::recurrence<Arch>(e, blocker, blockerBefore, result.blocked);
     blockerBefore = C::last(result.blocked);
     if (lowPass == nullptr) {
         for (int r = 0; r < count; ++r) {
@@ -249,7 +162,7 @@ inline void chunkOutputs(const typename ChunkLanes<Arch>::L (&e)[ChunkLanes<Arch
     L sum[count];
     for (int r = 0; r < count; ++r)
         sum[r] = result.blocked[r] + L(0.0);
-    chunkRecurrence<Arch>(sum, *lowPass, lowPassBefore, result.lowPassed);
+    TimeChunks::recurrence<Arch>(sum, *lowPass, lowPassBefore, result.lowPassed);
     lowPassBefore = C::last(result.lowPassed);
     for (int r = 0; r < count; ++r)
         result.out[r] = sum[r] - result.lowPassed[r];
@@ -263,7 +176,7 @@ template <class Arch>
 void readBack(const Sequences& s, double* out, Index frames, TimeChunk& c, const ChunkTaps& blocker,
               const ChunkTaps* lowPass) noexcept
 {
-    using C = ChunkLanes<Arch>;
+    using C = TimeChunks::Lanes<Arch>;
     using L = typename C::L;
     constexpr int count = C::count;
     constexpr Index width = L::size;

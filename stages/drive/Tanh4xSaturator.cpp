@@ -21,18 +21,6 @@ namespace {
 
 constexpr Tanh4xKernels::Table sse2Table = Tanh4xKernels::tableFor<xsimd::sse2>();
 
-// A recurrence y = g x + c y over a chunk.
-void fillTaps(Tanh4xKernels::ChunkTaps& t, double gain, double pole) noexcept
-{
-    t.gain = gain;
-    t.pole = pole;
-    t.pole2 = pole * pole;
-    t.pole4 = t.pole2 * t.pole2;
-    double power = 1.0;
-    for (double& carry : t.carry)
-        carry = power *= pole;
-}
-
 // The loops on the instruction set the block functions run on.
 const Tanh4xKernels::Table& kernelsInUse() noexcept
 {
@@ -52,7 +40,7 @@ Tanh4xSaturator::Tanh4xSaturator()
 {
     isMuted = 1;
     registerSignals({&zeroBuffer, &scratchBuffer});
-    fillTaps(blockerTaps, 1.0, Tanh4xKernels::blockerPole);
+    blockerTaps = TimeChunks::tapsFor(1.0, Tanh4xKernels::blockerPole);
 }
 
 void Tanh4xSaturator::clearHistory() noexcept
@@ -85,7 +73,7 @@ void Tanh4xSaturator::processThroughHighPass(const double* in, double* out, Patc
     const OnePoleLowPass::Runner r = highPass.runner();
     const bool sameTaps = r.a == highPassA && r.oneMinusA == highPassOneMinusA;
     if (!sameTaps) {
-        fillTaps(highPassTaps, r.a, r.oneMinusA);
+        highPassTaps = TimeChunks::tapsFor(r.a, r.oneMinusA);
         highPassA = r.a;
         highPassOneMinusA = r.oneMinusA;
     }

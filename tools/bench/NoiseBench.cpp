@@ -1,7 +1,6 @@
 // Cost of a channel's two noise floors (Original: the tremolo container's at
 // -70 dB and the reverb's at -45 dB, gates open) over a 512-sample block at
-// 48 kHz, in the patcher's 32-sample pieces; argument 1 pairs the two sources
-// as the patcher does (their bands made side by side), 0 runs each alone.
+// 48 kHz, in the patcher's 32-sample pieces.
 #include "blocks/NoiseSource.h"
 
 #include "StageBench.h"
@@ -19,8 +18,6 @@ void BM_NoiseFloors(benchmark::State& state)
 {
     Patchkit::ScopedDenormalFlush flush;
     Tarvel::BandLimitedNoise tremoloFloor, reverbFloor;
-    if (state.range(0) != 0)
-        tremoloFloor.pairWith(reverbFloor);
     tremoloFloor.seed(1.5);
     reverbFloor.seed(2.5);
     tremoloFloor.prepare(StageBench::sampleRate);
@@ -39,6 +36,6 @@ void BM_NoiseFloors(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(blockSize));
 }
-BENCHMARK(BM_NoiseFloors)->Arg(0)->Arg(1)->ArgName("paired");
+BENCHMARK(BM_NoiseFloors);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -56,6 +57,8 @@ TEST(Xoshiro256Plus, SeedsThroughSplitMixAndStaysInRange)
     EXPECT_NEAR(sum / 100000, 0.0, 0.01);
 }
 
+// The band is the white noise through the filters one sample after another,
+// to within rounding, and the same again for the same seed.
 TEST(BandLimitedNoise, IsTheBandBetweenTheFiltersAndRepeatsForTheSameSeed)
 {
     BandLimitedNoise a, b;
@@ -76,22 +79,33 @@ TEST(BandLimitedNoise, IsTheBandBetweenTheFiltersAndRepeatsForTheSameSeed)
     EXPECT_NEAR(mean, 0.0, 1e-3);                    // no DC: a band, not a low-pass
     EXPECT_GT(std::sqrt(power / x.size()), 0.01);    // but clearly audible energy
     EXPECT_LT(std::sqrt(power / x.size()), 0.5);
+
+    Xoshiro256Plus white;
+    white.seed(3.0);
+    OnePoleLowPass lp4000{4000.0}, lp2000a{2000.0}, lp2000b{2000.0}, lp2000c{2000.0};
+    for (OnePoleLowPass* f : {&lp4000, &lp2000a, &lp2000b, &lp2000c})
+        f->prepare(48000.0);
+    double largest = 0;
+    for (double v : x) {
+        const double shaped = lp2000b.processSample(lp2000a.processSample(lp4000.processSample(white.nextBipolar())));
+        largest = std::max(largest, std::fabs(v - (shaped - lp2000c.processSample(shaped))));
+    }
+    EXPECT_LT(largest, 1e-15);
 }
 
-// Two paired sources give the bits each gives alone, whatever the calls: the
-// two running in turn with one length (the second takes the block the first
-// made for it), in either order, with different lengths, one of them resting,
-// blocks longer than the ones made ahead, resets, prepares at another rate and
-// new seeds in between, through every way of adding the band.
-TEST(BandLimitedNoise, PairedSourcesGiveTheBitsOfEachAlone)
+// A source's bits do not depend on how its calls cut the samples: cut into
+// lengths from 1 to 100 (the band is made ahead in chunks of eight, at most 64
+// samples at once), it gives the bits of a source asked one sample at a time,
+// with resets, prepares at another rate and new seeds at the same samples,
+// through every way of adding the band.
+TEST(BandLimitedNoise, GivesTheSameBitsWhateverTheCallLengths)
 {
-    BandLimitedNoise alone[2], paired[2];
-    paired[0].pairWith(paired[1]);
+    BandLimitedNoise bySample[2], cut[2];
     for (int k = 0; k < 2; ++k) {
-        alone[k].seed(3.0 + 4.0 * k);
-        paired[k].seed(3.0 + 4.0 * k);
-        alone[k].prepare(48000.0);
-        paired[k].prepare(48000.0);
+        bySample[k].seed(3.0 + 4.0 * k);
+        cut[k].seed(3.0 + 4.0 * k);
+        bySample[k].prepare(48000.0);
+        cut[k].prepare(48000.0);
     }
     const Patchkit::Index lengths[] = {1, 2, 7, 31, 32, 32, 32, 33, 64, 65, 100};
     std::mt19937 script(17);
@@ -100,21 +114,27 @@ TEST(BandLimitedNoise, PairedSourcesGiveTheBitsOfEachAlone)
         gate[i] = 0.01 * static_cast<double>(i);
         gain[i] = 1.0 - 0.005 * static_cast<double>(i);
     }
+    auto add = [&](BandLimitedNoise& source, double* out, Patchkit::Index n, int how) {
+        if (how == 0)
+            source.process(out, n);
+        else if (how == 1)
+            source.addHeld(out, 1.0, 3e-4, n);
+        else if (how == 2)
+            source.addHeld(out, 0.5, 0.02, n);
+        else
+            source.addGated(out, gate.data(), gain.data(), scratch.data(), n);
+    };
     auto runBoth = [&](int k, Patchkit::Index n, int how) {
         for (Patchkit::Index i = 0; i < n; ++i)
             expected[i] = actual[i] = 0.25 * std::sin(0.1 * static_cast<double>(i));
-        auto add = [&](BandLimitedNoise& source, double* out) {
-            if (how == 0)
-                source.process(out, n);
-            else if (how == 1)
-                source.addHeld(out, 1.0, 3e-4, n);
-            else if (how == 2)
-                source.addHeld(out, 0.5, 0.02, n);
+        for (Patchkit::Index i = 0; i < n; ++i) {
+            // One sample at a time, with the gate and gain of its place in the block.
+            if (how == 3)
+                bySample[k].addGated(&expected[i], &gate[i], &gain[i], &scratch[i], 1);
             else
-                source.addGated(out, gate.data(), gain.data(), scratch.data(), n);
-        };
-        add(alone[k], expected.data());
-        add(paired[k], actual.data());
+                add(bySample[k], &expected[i], 1, how);
+        }
+        add(cut[k], actual.data(), n, how);
         return std::memcmp(expected.data(), actual.data(), n * sizeof(double)) == 0;
     };
     for (int step = 0; step < 4000; ++step) {
@@ -122,22 +142,19 @@ TEST(BandLimitedNoise, PairedSourcesGiveTheBitsOfEachAlone)
         const int k = static_cast<int>(script() % 2);
         const Patchkit::Index n = lengths[script() % std::size(lengths)];
         const int how = static_cast<int>(script() % 4);
-        if (action < 12) { // in turn, one length
-            ASSERT_TRUE(runBoth(k, n, how)) << "step " << step;
-            ASSERT_TRUE(runBoth(1 - k, n, static_cast<int>(script() % 4))) << "step " << step;
-        } else if (action < 17) { // one of them
+        if (action < 17) {
             ASSERT_TRUE(runBoth(k, n, how)) << "step " << step;
         } else if (action == 17) {
-            alone[k].reset();
-            paired[k].reset();
+            bySample[k].reset();
+            cut[k].reset();
         } else if (action == 18) {
             const double rate = script() % 2 == 0 ? 44100.0 : 48000.0;
-            alone[k].prepare(rate);
-            paired[k].prepare(rate);
+            bySample[k].prepare(rate);
+            cut[k].prepare(rate);
         } else {
             const double seed = static_cast<double>(script() % 1000) * 0.5;
-            alone[k].seed(seed);
-            paired[k].seed(seed);
+            bySample[k].seed(seed);
+            cut[k].seed(seed);
         }
     }
 }
