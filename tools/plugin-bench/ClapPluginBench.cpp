@@ -3,6 +3,7 @@
 // Configurations: the preset the plug-in starts with, Original mode, Extended
 // stereo with both effects on each route, and everything disengaged, each at
 // several block sizes. Reports ns per stereo frame and the real-time factor.
+// BM_PluginPlaying: the same with the host's transport playing, as in a DAW.
 //
 // The plug-in writes its default preset into the user's application-data
 // folder on first load, so the benchmark points HOME and XDG_CONFIG_HOME at a
@@ -87,7 +88,9 @@ StartedPlugin startPlugin(benchmark::State& state, uint32_t block, bool startPro
     return started;
 }
 
-void BM_Plugin(benchmark::State& state)
+// playing: the host sends a playing transport (120 bpm, 4/4) with every block, as a DAW
+// does while it plays; otherwise no transport at all.
+void runPlugin(benchmark::State& state, bool playing)
 {
     const auto config = static_cast<Config>(state.range(0));
     const auto block = static_cast<uint32_t>(state.range(1));
@@ -117,11 +120,23 @@ void BM_Plugin(benchmark::State& state)
     const float* inputs[2] = {inL.data(), inR.data()};
     float* outputs[2] = {outL.data(), outR.data()};
 
-    plugin->process(inputs, 2, outputs, 2, block, changes);
+    TarvelHost::TransportState transport;
+    transport.playing = true;
+    const std::vector<ParamChange> none;
+    auto processBlock = [&](const std::vector<ParamChange>& blockChanges) {
+        if (!playing) {
+            plugin->process(inputs, 2, outputs, 2, block, blockChanges);
+            return;
+        }
+        const clap_event_transport_t clapTransport = transport.toClap();
+        plugin->process(inputs, 2, outputs, 2, block, blockChanges, &clapTransport);
+        transport.advance(block, sampleRate);
+    };
+    processBlock(changes);
     for (int i = 0; i < static_cast<int>(sampleRate / block) + 1; ++i) // a second to settle the ramps
-        plugin->process(inputs, 2, outputs, 2, block);
+        processBlock(none);
     for (auto _ : state) {
-        plugin->process(inputs, 2, outputs, 2, block);
+        processBlock(none);
         benchmark::DoNotOptimize(outL.data());
         benchmark::DoNotOptimize(outR.data());
     }
@@ -133,10 +148,16 @@ void BM_Plugin(benchmark::State& state)
         benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_x"] = benchmark::Counter(frames / sampleRate, benchmark::Counter::kIsRate);
 }
+void BM_Plugin(benchmark::State& state) { runPlugin(state, false); }
 BENCHMARK(BM_Plugin)
     ->ArgNames({"config", "block"})
     ->ArgsProduct({{StartPreset, Original, StereoParallel, StereoTremoloReverb, StereoReverbTremolo, Disengaged},
                    {32, 128, 512, 2048}});
+
+void BM_PluginPlaying(benchmark::State& state) { runPlugin(state, true); }
+BENCHMARK(BM_PluginPlaying)
+    ->ArgNames({"config", "block"})
+    ->ArgsProduct({{StartPreset, Original, StereoParallel, Disengaged}, {32, 2048}});
 
 // One 256-frame block carrying `events` host changes: spread over the parameters and the
 // block (layout 0), or all for Intensity at the block's first sample (layout 1).
