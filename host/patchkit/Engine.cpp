@@ -335,6 +335,15 @@ void Engine::postEvent(const EventVariant& event)
     markPendingWork(InboundEventsPosted);
 }
 
+bool Engine::scheduleBeforeNextBlock(const EventVariant& event)
+{
+    if (!heldForRun.load(std::memory_order_relaxed) || !isEngineThread() || convertFrames == 0
+        || pendingWork.load(std::memory_order_acquire) != 0)
+        return false;
+    scheduleEvent(event);
+    return true;
+}
+
 void Engine::takeInboundEvents(bool applyStatesNow)
 {
     if (applyStatesNow) {

@@ -134,6 +134,12 @@ public:
         InterfacesChanged = 1u << 2,     // an interface was registered or unregistered
         AudioResetRequested = 1u << 3,   // requestAudioReset
     };
+    // Audio thread, between the blocks of an announced run: an event for the start of the next
+    // block, put straight into the schedule instead of through a queue, while nothing at all is
+    // waiting for that block (so it keeps its place after anything queued before it). False
+    // otherwise: the caller queues it.
+    bool scheduleBeforeNextBlock(const EventVariant& event);
+
     // Any thread, after the work is in place: the block that takes the mark finds the work.
     // Another thread always writes the mark, so that the block's exchange reads its write.
     void markPendingWork(PendingWork work) noexcept

@@ -179,22 +179,30 @@ void JuceAudioProcessor::scheduleTransportEvents(MillisecondTime t)
         return;
     if (const auto bpm = position->getBpm(); bpm.hasValue() && isNewValue(*bpm, transport.tempo)) {
         transport.tempo = *bpm;
-        coreObject.scheduleEvent(TempoEvent{ t, *bpm });
+        scheduleTransportEvent(TempoEvent{ t, *bpm });
     }
     if (const auto signature = position->getTimeSignature(); signature.hasValue()
         && (signature->numerator != transport.numerator || signature->denominator != transport.denominator)) {
         transport.numerator = signature->numerator;
         transport.denominator = signature->denominator;
-        coreObject.scheduleEvent(TimeSignatureEvent{ t, signature->numerator, signature->denominator });
+        scheduleTransportEvent(TimeSignatureEvent{ t, signature->numerator, signature->denominator });
     }
     if (const auto beats = position->getPpqPosition(); beats.hasValue() && isNewValue(*beats, transport.beats)) {
         transport.beats = *beats;
-        coreObject.scheduleEvent(BeatTimeEvent{ t, *beats });
+        scheduleTransportEvent(BeatTimeEvent{ t, *beats });
     }
     if (position->getIsPlaying() != transport.playing) {
         transport.playing = position->getIsPlaying();
-        coreObject.scheduleEvent(TransportEvent{ t, transport.playing ? 1 : 0 });
+        scheduleTransportEvent(TransportEvent{ t, transport.playing ? 1 : 0 });
     }
+}
+
+void JuceAudioProcessor::scheduleTransportEvent(const EventVariant& event)
+{
+    // Straight into the engine's schedule when it keeps its place there (nothing queued for the
+    // block, no MIDI to go before it); through the queue otherwise.
+    if (!midiIn.empty() || !coreObject.engine().scheduleBeforeNextBlock(event))
+        coreObject.scheduleEvent(event);
 }
 
 void JuceAudioProcessor::collectIncomingMidi(const juce::MidiBuffer& midi, MillisecondTime t, double sampleRate)
@@ -229,10 +237,10 @@ void JuceAudioProcessor::processWithTransport(const Sample* const* inputs, Sampl
 {
     // No arithmetic on audio here: the engine's process keeps denormals flushed itself.
     const MillisecondTime t = coreObject.currentTime();
-    scheduleTransportEvents(t);
     // Most blocks carry no MIDI either way: the lists are only touched when they hold some.
     if (!midi.isEmpty() || !midiIn.empty())
         collectIncomingMidi(midi, t, midiSampleRate());
+    scheduleTransportEvents(t);
 
     // In place or not: the engine reads each input before it writes the outputs
     // (32-bit audio goes through its double buffers, sized when prepared).

@@ -185,6 +185,7 @@ private:
     void processWithTransport(const Sample* const* inputs, Sample* const* outputs, int channels, int frames,
                               juce::MidiBuffer& midi);
     void scheduleTransportEvents(MillisecondTime blockStart);
+    void scheduleTransportEvent(const EventVariant& event);
     // The rate at which MIDI times turn into samples.
     double midiSampleRate();
     void collectIncomingMidi(const juce::MidiBuffer& midi, MillisecondTime blockStart, double sampleRate);
