@@ -6,6 +6,8 @@
 // samples and keeps the indices unless they lie at or beyond the maximum delay.
 #pragma once
 
+#include "VectorMath.h"
+
 #include "host/patchkit/Types.h"
 
 #include <cstdint>
@@ -143,10 +145,10 @@ public:
         const Index head = n < reach ? n : reach;
         for (Index i = 0; i < head; ++i)
             out[i] = weighted(sampleAt(i, 0), sampleAt(i, 1), sampleAt(i, 2), sampleAt(i, 3));
-        for (Index i = head; i < n; ++i) {
-            const double* x = in + (i - c.back); // the newest tap
-            out[i] = weighted(x[0], x[-1], x[-2], x[-3]);
-        }
+        // The rest from the block itself (the same sums in lanes).
+        const double weights[] = {c.w0, c.w1, c.w2, c.w3};
+        if (head < n)
+            VectorMath::fourTaps(in + (head - c.back), out + head, n - head, weights);
         // The block into the storage, in runs up to its end (a block longer
         // than the storage leaves its last samples there, as writes one by one would).
         Index at = reader;

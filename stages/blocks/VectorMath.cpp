@@ -78,6 +78,11 @@ bool laneSetAvailable(LaneSet set) noexcept
 
 LaneSet laneSetInUse() noexcept { return chosenSet; }
 
+void fourTaps(const double* newest, double* y, Patchkit::Index n, const double* w) noexcept
+{
+    detail::kernelsInUse->fourTaps(newest, y, n, w);
+}
+
 bool useLaneSet(LaneSet set) noexcept
 {
     if (!laneSetAvailable(set))

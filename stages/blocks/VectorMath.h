@@ -132,6 +132,10 @@ inline void cosOfCycleFraction(const double* phase, const double* offset, double
     detail::kernelsInUse->cosOfCycleFraction(phase, offset, shift, gain, y, n);
 }
 
+// y[i] = ((w[0] x[i] + w[1] x[i - 1]) - w[2] x[i - 2]) + w[3] x[i - 3] with
+// x = newest: a cubic read at a fixed delay, as DelayLine sums it.
+void fourTaps(const double* newest, double* y, Patchkit::Index n, const double* w) noexcept;
+
 // The noise floors' band over count samples (a multiple of
 // TimeChunks::chunkLength), as kernels::noiseBand gives it.
 inline void noiseBand(uint64_t* generator, double* band, Patchkit::Index count, const NoiseBandTaps& t,

@@ -277,6 +277,29 @@ void cosOfCycleFraction(const double* phase, const double* offset, double shift,
     }
 }
 
+// y[i] = ((w[0] x[i] + w[1] x[i - 1]) - w[2] x[i - 2]) + w[3] x[i - 3] with
+// x = newest: a cubic read at a fixed delay (DelayLine's taps and order).
+template <class Arch>
+void fourTaps(const double* newest, double* y, Patchkit::Index n, const double* w) noexcept
+{
+    auto weighted = [w](auto x0, auto x1, auto x2, auto x3) {
+        using T = decltype(x0);
+        return T(w[0]) * x0 + T(w[1]) * x1 - T(w[2]) * x2 + T(w[3]) * x3;
+    };
+    using L = Lanes<Arch>;
+    constexpr Patchkit::Index width = L::size;
+    Patchkit::Index i = 0;
+    for (; i + width <= n; i += width) {
+        const double* x = newest + i;
+        weighted(L::load_unaligned(x), L::load_unaligned(x - 1), L::load_unaligned(x - 2), L::load_unaligned(x - 3))
+            .store_unaligned(y + i);
+    }
+    for (; i < n; ++i) {
+        const double* x = newest + i;
+        y[i] = weighted(x[0], x[-1], x[-2], x[-3]);
+    }
+}
+
 // xoshiro256+: the next value of the state s[0..3], and a value as white
 // noise in [-1, 1) (its upper 53 bits scaled by 2^-52, less 1; converted as a
 // signed number: the same value, fewer steps). Templates on the architecture,
@@ -372,13 +395,14 @@ struct BlockKernels {
                                Patchkit::Index n) noexcept;
     void (*noiseBand)(uint64_t* generator, double* band, Patchkit::Index count, const NoiseBandTaps& t,
                       double* state) noexcept;
+    void (*fourTaps)(const double* newest, double* y, Patchkit::Index n, const double* w) noexcept;
 };
 
 template <class Arch>
 constexpr BlockKernels blockKernelsFor() noexcept
 {
     return {&kernels::cosBlock<Arch>, &kernels::tanhBlock<Arch>, &kernels::cosOfCycleFraction<Arch>,
-            &kernels::noiseBand<Arch>};
+            &kernels::noiseBand<Arch>, &kernels::fourTaps<Arch>};
 }
 
 } // namespace VectorMath

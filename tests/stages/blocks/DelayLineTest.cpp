@@ -1,9 +1,11 @@
 #include "stages/blocks/DelayLine.h"
+#include "stages/blocks/VectorMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using Tarvel::DelayLine;
@@ -11,12 +13,19 @@ using Tarvel::DelayLine;
 namespace {
 
 // The block form of a cubic read gives the bits of write, readCubic, step
-// sample by sample, across the wrap of the storage and whatever the block length.
+// sample by sample, across the wrap of the storage and whatever the block
+// length, on every lane set the CPU runs.
 TEST(DelayLine, BlockCubicReadGivesTheBitsOfSampleBySampleReads)
 {
+    using Tarvel::VectorMath::LaneSet;
     constexpr DelayLine::Index size = 256;
     const std::vector<DelayLine::Index> blockLengths = {1, 5, 63, 64, 65, 200, 300}; // 300: longer than the storage
+    const LaneSet before = Tarvel::VectorMath::laneSetInUse();
+    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512})
     for (double delay : {1.0, 1.5, 2.75, 7.3, 12.999}) {
+        if (!Tarvel::VectorMath::useLaneSet(set))
+            continue;
+        SCOPED_TRACE("lane set " + std::to_string(static_cast<int>(set)));
         std::vector<double> a(size), b(size);
         DelayLine stepwise, block;
         stepwise.attach(a.data(), size, size - 1);
@@ -41,6 +50,7 @@ TEST(DelayLine, BlockCubicReadGivesTheBitsOfSampleBySampleReads)
         }
         ASSERT_EQ(0, std::memcmp(a.data(), b.data(), size * sizeof(double))) << delay;
     }
+    Tarvel::VectorMath::useLaneSet(before);
 }
 
 TEST(DelayLine, BlockCubicReadIsOfferedOnlyWhereItHolds)
