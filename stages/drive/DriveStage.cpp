@@ -310,24 +310,31 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     }
 
     // Drive and make-up gains from the level ramp: the make-up falls as the
-    // drive rises. A settled ramp costs two pow once.
+    // drive rises. A settled ramp costs two pow once (and holds its value
+    // without writing it out).
+    // The 4x saturator on its own (Original) takes the driven signal where
+    // it keeps its input, so that it need not copy it there.
+    const bool tanh4xAlone = tanh4x->isMuted == 0 && tanh->isMuted != 0 && hifi->isMuted != 0;
+    double* driven = tanh4xAlone ? tanh4x->inputSlots() : drivenSignal.data();
     const bool steady = levelRamp.isSteady();
-    levelRamp.perform(levelSignal, n, sampleCount);
+    if (!steady)
+        levelRamp.perform(levelSignal, n, sampleCount);
     auto driveGain = [](double level) { return decibelsToGain(52.0 * level - 36.0); };
     auto makeupGain = [](double level) { return decibelsToGain(36.0 - 36.0 * level); };
     double heldMakeup = 0;
     if (steady) {
-        const double drive = steadyDriveGain(52.0 * levelSignal[0] - 36.0);
-        heldMakeup = steadyMakeupGain(36.0 - 36.0 * levelSignal[0]);
+        const double level = levelRamp.value();
+        const double drive = steadyDriveGain(52.0 * level - 36.0);
+        heldMakeup = steadyMakeupGain(36.0 - 36.0 * level);
         for (Index i = 0; i < n; ++i)
-            drivenSignal[i] = (x[i] + offset) * drive;
+            driven[i] = (x[i] + offset) * drive;
     } else {
         for (Index i = 0; i < n; ++i) {
-            drivenSignal[i] = (x[i] + offset) * driveGain(levelSignal[i]);
+            driven[i] = (x[i] + offset) * driveGain(levelSignal[i]);
             gainSignal[i] = makeupGain(levelSignal[i]);
         }
     }
-    trackPeak(drivenSignal, n);
+    trackPeak(driven, n);
 
     // The high-passed saturator output with the make-up and the clean mix:
     // out = (highPassed * makeup + clean * cleanGain) * outputGain.
@@ -350,9 +357,9 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
     };
 
     // The 4x saturator on its own (Original) runs the 10 Hz high-pass in its
-    // own loop, where the two recurrences overlap.
-    if (tanh4x->isMuted == 0 && tanh->isMuted != 0 && hifi->isMuted != 0) {
-        tanh4x->processThroughHighPass(drivenSignal, tanh4xOut, n, dcBlocker);
+    // own chunks, beside its DC blocker.
+    if (tanh4xAlone) {
+        tanh4x->processThroughHighPass(driven, tanh4xOut, n, dcBlocker);
         const double* highPassed = tanh4xOut.data();
         mix([highPassed](Index i) { return highPassed[i]; });
         sampleCount += n;

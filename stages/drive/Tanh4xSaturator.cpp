@@ -107,7 +107,8 @@ void Tanh4xSaturator::run(const double* in, double* out, Patchkit::Index frames,
         sequences[k][2] = histories[k]->v1;
     }
     quarter[0] = quarterValue;
-    std::copy_n(in, frames, x + 3);
+    if (in != x + 3)
+        std::copy_n(in, frames, x + 3);
 
     const Tanh4xKernels::Table& kernels = kernelsInUse();
     const Tanh4xKernels::Sequences sequenceSet{x, half, threeQuarter, full, quarter};

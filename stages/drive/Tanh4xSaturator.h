@@ -35,6 +35,10 @@ public:
     // `frames` samples.
     void processThroughHighPass(const double* in, double* out, Patchkit::Index frames, OnePoleLowPass& highPass);
 
+    // Where a block's input may be written before processing it (room for the
+    // longest block): passed as `in`, it is not copied again.
+    double* inputSlots() noexcept { return extendedInput.data() + 3; }
+
     // Zeroes the input history, the three streams and the quarter-point value.
     void clearHistory() noexcept;
 
