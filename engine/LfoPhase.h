@@ -73,6 +73,30 @@ inline Patchkit::Index exactSteps(double p, double increment, Patchkit::Index n,
     return taken;
 }
 
+// p's sign and exponent: which binade it lies in.
+inline uint64_t binadeOf(double p) noexcept
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &p, sizeof bits);
+    return bits >> 52;
+}
+
+// Where exactSteps gives no run, or its run stops short of a binade's end, the
+// room left there only shrinks as p moves on: the steps up to that end are
+// taken one by one, as stepPhase takes them, without asking again. `each`
+// gets every step's phase. Returns the steps taken (at least one, at most n).
+template <typename Each>
+inline Patchkit::Index stepToBinadeEnd(double& p, double increment, Patchkit::Index n, Each each) noexcept
+{
+    const uint64_t binade = binadeOf(p);
+    Patchkit::Index taken = 0;
+    do {
+        each(taken, stepPhase(p, increment));
+        ++taken;
+    } while (taken < n && binadeOf(p) == binade);
+    return taken;
+}
+
 inline void advancePhase(double& p, double increment, Patchkit::Index n) noexcept
 {
     if (increment == 0.0) {
@@ -87,15 +111,15 @@ inline void advancePhase(double& p, double increment, Patchkit::Index n) noexcep
     while (n > 0) {
         double delta = 0.0;
         const Patchkit::Index taken = exactSteps(p, increment, n, delta);
-        if (taken == 0) {
-            stepPhase(p, increment);
-            --n;
-            continue;
+        if (taken > 0) {
+            if (delta == 0.0)
+                return;                              // the increment is lost in rounding: p stays
+            p += static_cast<double>(taken) * delta; // exact, as every step inside the binade is
+            n -= taken;
+            if (n == 0)
+                return;
         }
-        if (delta == 0.0)
-            return;                                  // the increment is lost in rounding: p stays
-        p += static_cast<double>(taken) * delta;     // exact, as every step inside the binade is
-        n -= taken;
+        n -= stepToBinadeEnd(p, increment, n, [](Patchkit::Index, double) {});
     }
 }
 
@@ -108,24 +132,26 @@ inline void listPhase(double& p, double increment, double* out, Patchkit::Index 
     while (i < n) {
         double delta = 0.0;
         const Patchkit::Index run = exactSteps(p, increment, n - i, delta);
-        if (run == 0) {
-            out[i++] = stepPhase(p, increment);
-            continue;
+        if (run > 0) {
+            // Sixteen at a time counted from a table, so that the loop needs no
+            // conversions and runs in the lanes; the rest one by one.
+            static constexpr double counts[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+            Patchkit::Index from = 0;
+            for (; from + 16 <= run; from += 16) {
+                const double base = p + static_cast<double>(from) * delta;
+                double* o = out + i + from;
+                for (Patchkit::Index k = 0; k < 16; ++k)
+                    o[k] = base + counts[k] * delta;
+            }
+            for (; from < run; ++from)
+                out[i + from] = p + static_cast<double>(from) * delta;
+            p += static_cast<double>(run) * delta;
+            i += run;
+            if (i == n)
+                return;
         }
-        // Sixteen at a time counted from a table, so that the loop needs no
-        // conversions and runs in the lanes; the rest one by one.
-        static constexpr double counts[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        Patchkit::Index from = 0;
-        for (; from + 16 <= run; from += 16) {
-            const double base = p + static_cast<double>(from) * delta;
-            double* o = out + i + from;
-            for (Patchkit::Index k = 0; k < 16; ++k)
-                o[k] = base + counts[k] * delta;
-        }
-        for (; from < run; ++from)
-            out[i + from] = p + static_cast<double>(from) * delta;
-        p += static_cast<double>(run) * delta;
-        i += run;
+        double* rest = out + i;
+        i += stepToBinadeEnd(p, increment, n - i, [rest](Patchkit::Index k, double phase) { rest[k] = phase; });
     }
 }
 
