@@ -248,13 +248,7 @@ void writeDryPath(const float* in, float* out, Index n, bool plusZero) noexcept
         std::fill(out, out + n, 0.0f);
         return;
     }
-    const auto limit = static_cast<float>(patchmatic::inputLimit);
-    if (!plusZero && Tarvel::VectorMath::allWithin(in, n, limit)) {
-        if (out != in)
-            std::copy(in, in + n, out);
-        return;
-    }
-    Tarvel::VectorMath::keepWithin(in, out, n, limit, plusZero);
+    Tarvel::VectorMath::keepWithin(in, out, n, static_cast<float>(patchmatic::inputLimit), plusZero);
 }
 } // namespace
 

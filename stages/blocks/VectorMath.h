@@ -103,20 +103,11 @@ inline double peakMagnitude(const double* x, Patchkit::Index n, double start) no
 }
 
 // y[i] = x[i] where |x[i]| <= limit, else 0 (NaN included); plus 0 where asked,
-// which turns -0 into +0 as a double sum with a silent signal would. y == x works.
+// which turns -0 into +0 as a double sum with a silent signal would. y == x
+// works. One pass: where every sample is within and no zero is added, a copy.
 inline void keepWithin(const float* x, float* y, Patchkit::Index n, float limit, bool plusZero) noexcept
 {
-    using FloatLanes = xsimd::batch<float, xsimd::sse2>;
-    constexpr Patchkit::Index width = FloatLanes::size;
-    const FloatLanes bound(limit);
-    const FloatLanes zero(plusZero ? 0.0f : -0.0f); // x + -0 is x, to the bit
-    Patchkit::Index i = 0;
-    for (; i + width <= n; i += width) {
-        const FloatLanes v = FloatLanes::load_unaligned(x + i);
-        (xsimd::select(xsimd::abs(v) <= bound, v, FloatLanes(0.0f)) + zero).store_unaligned(y + i);
-    }
-    for (; i < n; ++i)
-        y[i] = (std::fabs(x[i]) <= limit ? x[i] : 0.0f) + (plusZero ? 0.0f : -0.0f);
+    detail::kernelsInUse->keepWithin(x, y, n, limit, plusZero);
 }
 
 inline void cosBlock(const double* x, double* y, Patchkit::Index n) noexcept { detail::kernelsInUse->cosBlock(x, y, n); }

@@ -385,6 +385,42 @@ void noiseBand(uint64_t* generator, double* band, Patchkit::Index count, const N
         state[k] = lanes[k];
 }
 
+// y[i] = x[i] where |x[i]| <= limit, else +0 (NaN included); plus 0 where
+// asked, which turns -0 into +0. Bit operations and one addition per lane,
+// the same on every instruction set. y == x works.
+template <class Arch, bool plusZero>
+void keepWithinLanes(const float* x, float* y, Patchkit::Index n, float limit) noexcept
+{
+    using F = xsimd::batch<float, Arch>;
+    constexpr Patchkit::Index width = F::size;
+    const F bound(limit);
+    auto kept = [&bound](const F& v) {
+        const F inside = xsimd::select(xsimd::abs(v) <= bound, v, F(0.0f));
+        return plusZero ? inside + F(0.0f) : inside;
+    };
+    Patchkit::Index i = 0;
+    for (; i + 2 * width <= n; i += 2 * width) {
+        const F a = F::load_unaligned(x + i), b = F::load_unaligned(x + i + width);
+        kept(a).store_unaligned(y + i);
+        kept(b).store_unaligned(y + i + width);
+    }
+    for (; i + width <= n; i += width)
+        kept(F::load_unaligned(x + i)).store_unaligned(y + i);
+    for (; i < n; ++i) {
+        const float inside = std::fabs(x[i]) <= limit ? x[i] : 0.0f;
+        y[i] = plusZero ? inside + 0.0f : inside;
+    }
+}
+
+template <class Arch>
+void keepWithin(const float* x, float* y, Patchkit::Index n, float limit, bool plusZero) noexcept
+{
+    if (plusZero)
+        keepWithinLanes<Arch, true>(x, y, n, limit);
+    else
+        keepWithinLanes<Arch, false>(x, y, n, limit);
+}
+
 } // namespace kernels
 
 // The block functions of one instruction set.
@@ -396,13 +432,14 @@ struct BlockKernels {
     void (*noiseBand)(uint64_t* generator, double* band, Patchkit::Index count, const NoiseBandTaps& t,
                       double* state) noexcept;
     void (*fourTaps)(const double* newest, double* y, Patchkit::Index n, const double* w) noexcept;
+    void (*keepWithin)(const float* x, float* y, Patchkit::Index n, float limit, bool plusZero) noexcept;
 };
 
 template <class Arch>
 constexpr BlockKernels blockKernelsFor() noexcept
 {
     return {&kernels::cosBlock<Arch>, &kernels::tanhBlock<Arch>, &kernels::cosOfCycleFraction<Arch>,
-            &kernels::noiseBand<Arch>, &kernels::fourTaps<Arch>};
+            &kernels::noiseBand<Arch>, &kernels::fourTaps<Arch>, &kernels::keepWithin<Arch>};
 }
 
 } // namespace VectorMath

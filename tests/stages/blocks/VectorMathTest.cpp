@@ -311,4 +311,57 @@ TEST(VectorMath, PeakMagnitudeIsTheLargestMagnitudeNaNPassedOver)
     EXPECT_EQ(Tarvel::VectorMath::peakMagnitude(specials, 3, 0.0), inf);
 }
 
+// The input guard of the 32-bit copy: every sample within the limit passes to
+// the bit (the signed zeros and subnormals too), everything beyond it, the
+// infinities and NaN become +0, and the added zero turns -0 into +0 only where
+// asked; on every lane set, out of place and in place, for every piece length
+// and alignment, so the lanes and the scalar tail agree.
+TEST(VectorMath, KeepWithinPassesWhatIsWithinTheLimitOnEveryLaneSet)
+{
+    using Tarvel::VectorMath::LaneSet;
+    constexpr float limit = 1.0e6f;
+    const float finf = std::numeric_limits<float>::infinity(), fnan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 0.25f, -0.7f, 1e-45f, -1e-45f, 1.17e-38f, limit, -limit,
+                            std::nextafter(limit, finf), -std::nextafter(limit, finf), 3.0e6f, -1e30f,
+                            finf, -finf, fnan, -fnan, 0.999f, 12345.5f};
+    std::vector<float> x;
+    std::mt19937_64 random(11);
+    std::uniform_int_distribution<size_t> pick(0, std::size(values) - 1);
+    for (int i = 0; i < 3000; ++i)
+        x.push_back(i % 5 == 0 ? values[pick(random)] : static_cast<float>(std::sin(0.01 * i)));
+    auto bits = [](float v) {
+        uint32_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const LaneSet before = Tarvel::VectorMath::laneSetInUse();
+    for (const bool plusZero : {false, true}) {
+        std::vector<float> expected(x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            expected[i] = (std::fabs(x[i]) <= limit ? x[i] : 0.0f) + (plusZero ? 0.0f : -0.0f);
+        for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512}) {
+            if (!Tarvel::VectorMath::useLaneSet(set))
+                continue;
+            for (size_t offset : {0u, 1u, 3u}) {
+                std::vector<float> out(x.size(), 7.0f), inPlace = x;
+                std::size_t cut = offset;
+                for (size_t i = offset, length = 0; i < x.size(); i += length) {
+                    length = std::min<size_t>(pieceLengths[cut++ % std::size(pieceLengths)], x.size() - i);
+                    Tarvel::VectorMath::keepWithin(x.data() + i, out.data() + i, length, limit, plusZero);
+                    Tarvel::VectorMath::keepWithin(inPlace.data() + i, inPlace.data() + i, length, limit, plusZero);
+                }
+                for (size_t i = 0; i < x.size(); ++i) {
+                    const uint32_t want = i < offset ? bits(7.0f) : bits(expected[i]);
+                    const uint32_t wantInPlace = i < offset ? bits(x[i]) : bits(expected[i]);
+                    ASSERT_TRUE(bits(out[i]) == want && bits(inPlace[i]) == wantInPlace)
+                        << "lane set " << static_cast<int>(set) << ", plus zero " << plusZero << ", offset " << offset
+                        << ": x = " << x[i] << " gives " << out[i] << " (in place " << inPlace[i] << "), expected "
+                        << expected[i];
+                }
+            }
+        }
+    }
+    Tarvel::VectorMath::useLaneSet(before);
+}
+
 } // namespace
