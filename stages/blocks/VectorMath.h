@@ -102,6 +102,32 @@ inline double peakMagnitude(const double* x, Patchkit::Index n, double start) no
     return result;
 }
 
+// y[i] = (x[i] + offset) * gain, and the largest of start and |y[i]| as
+// peakMagnitude gives it, in one pass.
+inline double offsetScaledWithPeak(const double* x, double offset, double gain, double* y, Patchkit::Index n,
+                                   double start) noexcept
+{
+    const Lanes shift(offset), scale(gain);
+    Lanes peak(start);
+    Patchkit::Index i = 0;
+    for (; i + laneCount <= n; i += laneCount) {
+        const Lanes v = (Lanes::load_unaligned(x + i) + shift) * scale;
+        v.store_unaligned(y + i);
+        peak = xsimd::max(xsimd::abs(v), peak);
+    }
+    alignas(16) double lanes[laneCount];
+    peak.store_aligned(lanes);
+    double result = start;
+    for (double v : lanes)
+        result = v > result ? v : result;
+    for (; i < n; ++i) {
+        y[i] = (x[i] + offset) * gain;
+        const double a = std::fabs(y[i]);
+        result = a > result ? a : result;
+    }
+    return result;
+}
+
 // y[i] = x[i] where |x[i]| <= limit, else 0 (NaN included); plus 0 where asked,
 // which turns -0 into +0 as a double sum with a silent signal would. y == x
 // works. One pass: where every sample is within and no zero is added, a copy.

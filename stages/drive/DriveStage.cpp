@@ -277,11 +277,12 @@ void DriveStage::receiveDataRefUpdate(Patchkit::Index index, Patchkit::Milliseco
 
 // --- signal ------------------------------------------------------------------
 
-// Peak of the saturator input over 50 ms; at the end of an interval the
-// value goes to the display chain at the block's end.
-void DriveStage::trackPeak(const double* driven, Index n) noexcept
+// Peak of the saturator input over 50 ms (blockPeak: the running peak with
+// this block's samples); at the end of an interval the value goes to the
+// display chain at the block's end.
+void DriveStage::trackPeak(double blockPeak, Index n) noexcept
 {
-    peak = VectorMath::peakMagnitude(driven, n, peak);
+    peak = blockPeak;
     peakCountdown -= static_cast<Patchkit::Int>(n);
     if (peakCountdown <= 0) {
         if (engineRef != nullptr)
@@ -326,15 +327,14 @@ void DriveStage::process(Patchkit::ConstSampleArray inputs, Patchkit::Index numI
         const double level = levelRamp.value();
         const double drive = steadyDriveGain(52.0 * level - 36.0);
         heldMakeup = steadyMakeupGain(36.0 - 36.0 * level);
-        for (Index i = 0; i < n; ++i)
-            driven[i] = (x[i] + offset) * drive;
+        trackPeak(VectorMath::offsetScaledWithPeak(x, offset, drive, driven, n, peak), n);
     } else {
         for (Index i = 0; i < n; ++i) {
             driven[i] = (x[i] + offset) * driveGain(levelSignal[i]);
             gainSignal[i] = makeupGain(levelSignal[i]);
         }
+        trackPeak(VectorMath::peakMagnitude(driven, n, peak), n);
     }
-    trackPeak(driven, n);
 
     // The high-passed saturator output with the make-up and the clean mix:
     // out = (highPassed * makeup + clean * cleanGain) * outputGain.

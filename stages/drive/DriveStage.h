@@ -120,7 +120,7 @@ private:
     void sendToEngine(const char* tag, Object which, double value);
     DisplayNumber* displayFor(Object which) noexcept;
     int objectFor(Patchkit::ObjectId id) const noexcept;
-    void trackPeak(const double* driven, Patchkit::Index n) noexcept;
+    void trackPeak(double blockPeak, Patchkit::Index n) noexcept;
 
     int channelIndex;
     std::string paths[ObjectCount];

@@ -286,7 +286,8 @@ TEST(VectorMath, BlocksWorkInPlace)
 }
 
 // The block peak is the sample-by-sample scan's: every length and place of
-// the largest value, NaN samples passed over, the running value kept.
+// the largest value, NaN samples passed over, the running value kept; also
+// where it is taken while the block is offset and scaled.
 TEST(VectorMath, PeakMagnitudeIsTheLargestMagnitudeNaNPassedOver)
 {
     for (std::size_t n = 0; n <= 9; ++n) {
@@ -303,6 +304,15 @@ TEST(VectorMath, PeakMagnitudeIsTheLargestMagnitudeNaNPassedOver)
                     expected = std::fabs(v) > expected ? std::fabs(v) : expected;
                 EXPECT_EQ(Tarvel::VectorMath::peakMagnitude(x.data(), n, start), expected)
                     << "n " << n << ", loudest at " << loudest << ", start " << start;
+                std::vector<double> y(n), scaled(n);
+                double scaledPeak = start;
+                for (std::size_t i = 0; i < n; ++i) {
+                    scaled[i] = (x[i] + 0.05) * 1.7;
+                    scaledPeak = std::fabs(scaled[i]) > scaledPeak ? std::fabs(scaled[i]) : scaledPeak;
+                }
+                EXPECT_EQ(Tarvel::VectorMath::offsetScaledWithPeak(x.data(), 0.05, 1.7, y.data(), n, start), scaledPeak)
+                    << "n " << n << ", loudest at " << loudest << ", start " << start;
+                EXPECT_EQ(0, std::memcmp(y.data(), scaled.data(), n * sizeof(double)));
             }
         }
     }
