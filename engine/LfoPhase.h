@@ -158,10 +158,12 @@ inline void listPhase(double& p, double increment, double* out, Patchkit::Index 
 // A phase that nobody reads for a while: its steps are counted, with the
 // increment they are taken at, and made in one go by advancePhase when the
 // phase is read, when the increment changes, or once maxSteps have gathered
-// (so that one catch-up stays short). Reads the same bits as stepping it.
+// (so that one catch-up stays short: a few microseconds at the fastest rates;
+// a few long catch-ups cost less than many short ones, which start cold).
+// Reads the same bits as stepping it.
 class DeferredPhase {
 public:
-    static constexpr Patchkit::Index maxSteps = 4096;
+    static constexpr Patchkit::Index maxSteps = 32768;
 
     // n more steps of `increment`.
     void defer(double increment, Patchkit::Index n) noexcept

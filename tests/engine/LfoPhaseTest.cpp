@@ -135,7 +135,7 @@ TEST(LfoPhase, DeferredPhaseReadsTheBitsOfStepping)
             } else if (what == 1) {
                 ASSERT_EQ(bitsOf(deferred.current()), bitsOf(stepped)) << "trial " << trial << ", step " << op;
             } else {
-                const Patchkit::Index n = what == 2 ? 5000 : length(random);
+                const Patchkit::Index n = what == 2 ? Tarvel::DeferredPhase::maxSteps + 904 : length(random);
                 deferred.defer(increment, n);
                 for (Patchkit::Index i = 0; i < n; ++i)
                     Tarvel::stepPhase(stepped, increment);
