@@ -4,6 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define TARVEL_GLIBC_CPU_FEATURES 1
+#else
+#define TARVEL_GLIBC_CPU_FEATURES 0
+#endif
+
 namespace Tarvel {
 
 namespace VectorMath {
@@ -64,7 +71,16 @@ const bool chosenAtLoad = useLaneSet(widestAllowed());
 
 bool laneSetAvailable(LaneSet set) noexcept
 {
-#if TARVEL_WIDE_LANES
+#if TARVEL_WIDE_LANES && TARVEL_GLIBC_CPU_FEATURES
+    // The C library read the CPU and the OS when the process started; its
+    // "active" features are those the OS saves the registers of (the ymm
+    // state for AVX2, the zmm and mask state for AVX-512). Asking it costs
+    // no CPUID, which a virtual machine makes expensive.
+    if (set == LaneSet::Avx2)
+        return CPU_FEATURE_ACTIVE(AVX2);
+    if (set == LaneSet::Avx512)
+        return CPU_FEATURE_ACTIVE(AVX512F);
+#elif TARVEL_WIDE_LANES
     // GCC's CPU check also asks the OS (XGETBV) whether it saves the
     // registers: the ymm state for AVX2, the zmm and mask state for AVX-512.
     __builtin_cpu_init();

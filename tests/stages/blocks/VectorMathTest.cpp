@@ -172,6 +172,19 @@ bool sameBits(double a, double b)
 // every tail and offset of 2, 4 and 8 lanes comes round, and longer ones that
 // fill groups of batches) and in place too. A
 // set the CPU lacks is left out; SSE2 always runs.
+#if defined(__GNUC__) && defined(__x86_64__)
+// The wide sets are offered exactly where the CPU has them and the OS saves
+// their registers, as GCC's own check (CPUID and XGETBV) finds.
+TEST(VectorMath, WideLaneSetsAreAvailableWhereTheCpuAndItsOsRunThem)
+{
+    using Tarvel::VectorMath::LaneSet;
+    __builtin_cpu_init();
+    EXPECT_TRUE(Tarvel::VectorMath::laneSetAvailable(LaneSet::Sse2));
+    EXPECT_EQ(Tarvel::VectorMath::laneSetAvailable(LaneSet::Avx2), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(Tarvel::VectorMath::laneSetAvailable(LaneSet::Avx512), __builtin_cpu_supports("avx512f") != 0);
+}
+#endif
+
 TEST(VectorMath, EveryLaneSetGivesTheBitsOfSse2WhateverTheBlockLengths)
 {
     using Tarvel::VectorMath::LaneSet;
