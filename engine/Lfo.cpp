@@ -1,5 +1,6 @@
 #include "Lfo.h"
 
+#include "stages/blocks/PieceLength.h"
 #include "stages/blocks/VectorMath.h"
 
 #include <algorithm>
@@ -57,6 +58,10 @@ constexpr double tapMultipliers[5] = {0.5, 1.0, 2.0, 3.0, 4.0};
 // Beat-position differences up to this size are glided out; larger ones jump.
 constexpr double beatGlideLimit = 1.0 / 32.0;
 constexpr double beatGlideMs = 20.0;
+// A reported position this close to the running one (in samples of advance) is
+// the host's rounding: it is not taken, so the phase does not depend on where
+// the host cuts its blocks.
+constexpr double beatAgreementSamples = 1.0 / 16.0;
 
 inline double fractionalPart(double x) noexcept { return x - std::trunc(x); }
 
@@ -336,9 +341,27 @@ const char* Lfo::ownTagName(MessageTag tag) const
 // ---------------------------------------------------------------------------
 // Signal
 
+// The reported position replaces the running one; a small difference from
+// what was shown is glided out, a large one (or any after a start) jumps.
+void Lfo::takeReportedBeat(double difference, bool running) noexcept
+{
+    beatPosition = beatEventValue;
+    beatCarry = 0.0;
+    if (beatLockPending || !running || std::fabs(difference) > beatGlideLimit) {
+        beatGlide = 0.0;
+        beatGlideStep = 0.0;
+    } else {
+        // A glide still under way keeps its pace, so it ends on time.
+        const double step = std::fabs(difference) / (beatGlideMs * 0.001 * sr);
+        const bool continuing = beatGlide != 0.0 && (beatGlide > 0.0) == (difference > 0.0);
+        beatGlideStep = continuing && beatGlideStep > step ? beatGlideStep : step;
+        beatGlide = difference;
+    }
+}
+
 // Phase in cycles from the host's beat position: frac(beat / length). The
-// position advances with the tempo per sample; a reported position replaces
-// it at its sample, and a small difference is glided out over 20 ms.
+// position advances with the tempo per sample; a reported position that does
+// not agree with it replaces it at its sample, a small difference glided out over 20 ms.
 void Lfo::renderBeatLockedPhase(double* out, const double* tempo, Index n) noexcept
 {
     const bool running = transportRunning();
@@ -349,23 +372,20 @@ void Lfo::renderBeatLockedPhase(double* out, const double* tempo, Index n) noexc
             if (!hostTempoIsZero || beatLockPending) {
                 const double shown = beatPosition + beatGlide;
                 const double difference = shown - beatEventValue;
-                beatPosition = beatEventValue;
-                if (beatLockPending || !running || std::fabs(difference) > beatGlideLimit) {
-                    beatGlide = 0.0;
-                    beatGlideStep = 0.0;
-                } else {
-                    // A glide still under way keeps its pace, so it ends on time.
-                    const double step = std::fabs(difference) / (beatGlideMs * 0.001 * sr);
-                    const bool continuing = beatGlide != 0.0 && (beatGlide > 0.0) == (difference > 0.0);
-                    beatGlideStep = continuing && beatGlideStep > step ? beatGlideStep : step;
-                    beatGlide = difference;
-                }
+                const bool agrees = !beatLockPending && running &&
+                                    std::fabs(difference) <= beatAgreementSamples * tempo[i] * beatsPerSampleAtOneBpm;
+                if (!agrees)
+                    takeReportedBeat(difference, running);
                 beatLockPending = !running;
             }
         }
         out[i] = fractionalPart((beatPosition + beatGlide) * cyclesPerBeat);
         if (running) {
-            beatPosition += tempo[i] * beatsPerSampleAtOneBpm;
+            // Compensated: the running position keeps step with the host's over long plays.
+            const double advance = tempo[i] * beatsPerSampleAtOneBpm - beatCarry;
+            const double moved = beatPosition + advance;
+            beatCarry = (moved - beatPosition) - advance;
+            beatPosition = moved;
             if (beatGlide > 0.0)
                 beatGlide = beatGlide > beatGlideStep ? beatGlide - beatGlideStep : 0.0;
             else if (beatGlide < 0.0)
@@ -431,7 +451,7 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
         engineRef->scheduleClock(this, clockPhaseRampDone, eventTime);
 
     // 3. Speed, sampled every 100 ms; the sample reaches the rates one longest
-    // block after its sampling point (after this block, whatever its length).
+    // piece after its sampling point (after this block, whatever its length).
     while (nextSamplePoint < static_cast<double>(samplerCounter + n)) {
         const double ahead = nextSamplePoint - static_cast<double>(samplerCounter);
         const Index at = ahead > 0.0 ? static_cast<Index>(std::ceil(ahead)) : 0;
@@ -439,7 +459,7 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
             break;
         if (engineRef != nullptr)
             engineRef->scheduleClockWithValue(this, clockSpeedSample,
-                                              eventTime + static_cast<double>(at + maxBlockFrames) * 1000.0 * invSampleRate,
+                                              eventTime + static_cast<double>(at + longestPieceFrames) * 1000.0 * invSampleRate,
                                               heldSpeed.valueAt(at));
         nextSamplePoint += samplerInterval > 0.0 ? samplerInterval : 1.0;
     }
@@ -531,6 +551,7 @@ void Lfo::takeBeatPositionWhileStopped(Index n) noexcept
     beatEventPending = false;
     if (!hostTempoIsZero || beatLockPending) {
         beatPosition = beatEventValue;
+        beatCarry = 0.0;
         beatGlide = 0.0;
         beatGlideStep = 0.0;
         beatLockPending = true;

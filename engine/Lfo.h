@@ -111,6 +111,7 @@ private:
     void tapToggle(double value);
     void bangButton();
     void renderBeatLockedPhase(double* out, const double* tempo, Patchkit::Index n) noexcept;
+    void takeReportedBeat(double difference, bool running) noexcept;
     void takeBeatPositionWhileStopped(Patchkit::Index n) noexcept;
 
     TapTempoSink* tapTempoSink = nullptr;
@@ -139,6 +140,7 @@ private:
     // Beat position at the next sample while the transport runs, and the
     // offset still being glided out after the host corrected it.
     double beatPosition = 0.0;
+    double beatCarry = 0.0; // what the last additions to beatPosition lost to rounding
     double beatGlide = 0.0;
     double beatGlideStep = 0.0;
     bool beatLockPending = true;

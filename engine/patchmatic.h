@@ -26,6 +26,7 @@
 #include "host/patchkit/DataRef.h"
 #include "host/patchkit/PatcherBase.h"
 #include "stages/blocks/DisplayNumber.h"
+#include "stages/blocks/PieceLength.h"
 #include "stages/drive/AnalogDrive.h"
 #include "stages/reverb/Reverb.h"
 #include "stages/tremolo/TremoloContainer.h"
@@ -54,7 +55,7 @@ public:
     // The delay from a routing stage's outputs back into the stages (0.67 ms
     // at 48 kHz). The patcher runs in pieces of at most this many frames,
     // so a stage's input is always known before the piece that needs it.
-    static constexpr Index returnDelayFrames = 32;
+    static constexpr Index returnDelayFrames = Tarvel::longestPieceFrames;
 
     patchmatic();
     ~patchmatic() override = default;

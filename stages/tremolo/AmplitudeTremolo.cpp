@@ -1,5 +1,7 @@
 #include "AmplitudeTremolo.h"
 
+#include "stages/blocks/PieceLength.h"
+
 namespace Tarvel {
 
 using namespace Patchkit;
@@ -65,7 +67,7 @@ void AmplitudeTremolo::onList(MessageTag tag, ObjectId object, const list& paylo
         depthWatcher.setValue(payload.data()[0]);
 }
 
-// The depth reported one longest block after its sample decides the waveform.
+// The depth reported one longest piece after its sample decides the waveform.
 void AmplitudeTremolo::onClock(ClockId id, bool hasValue, ParameterValue value)
 {
     if (id != meanClockId || !hasValue)
@@ -80,7 +82,7 @@ void AmplitudeTremolo::reportMean(double mean, Index at)
     if (e == nullptr)
         return;
     // After this block whatever its length, at the same sample for every block pattern.
-    const double delay = static_cast<double>(at + maxBlockFrames) * 1000.0 * invSampleRate;
+    const double delay = static_cast<double>(at + longestPieceFrames) * 1000.0 * invSampleRate;
     e->scheduleClockWithValue(this, meanClockId, eventTime + delay, mean);
     reportPayload.clear();
     reportPayload.push(mean);

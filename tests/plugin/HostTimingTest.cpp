@@ -75,14 +75,16 @@ public:
     enum class Buffers { Apart, InPlace, Crossed, MonoApart, MonoInPlace };
 
     // Renders the input in blocks of the pattern (repeated), with the changes at their samples.
+    // With a transport, it goes with every block and moves on by the block's frames.
     Stereo render(const Stereo& in, const std::vector<uint32_t>& pattern, std::vector<TimedChange> changes = {},
-                  Buffers buffers = Buffers::Apart)
+                  Buffers buffers = Buffers::Apart, TarvelHost::TransportState* transport = nullptr)
     {
         std::stable_sort(changes.begin(), changes.end(),
                          [](const TimedChange& a, const TimedChange& b) { return a.sample < b.sample; });
         const uint32_t total = static_cast<uint32_t>(in.left.size());
         Stereo out{std::vector<float>(total), std::vector<float>(total)};
-        std::vector<float> inL(maxFrames), inR(maxFrames), outL(maxFrames), outR(maxFrames);
+        const uint32_t longest = std::max(maxFrames, *std::max_element(pattern.begin(), pattern.end()));
+        std::vector<float> inL(longest), inR(longest), outL(longest), outR(longest);
         float* ins[] = {inL.data(), inR.data()};
         float* outs[] = {outL.data(), outR.data()};
         if (buffers == Buffers::InPlace) {
@@ -105,7 +107,10 @@ public:
                 const auto& c = changes[next++];
                 events.push_back({tagHash(c.name), c.value, c.sample >= done ? c.sample - done : 0});
             }
-            plugin().process(ins, mono ? 1 : 2, outs, 2, n, events);
+            const auto clapTransport = transport != nullptr ? transport->toClap() : clap_event_transport_t{};
+            plugin().process(ins, mono ? 1 : 2, outs, 2, n, events, transport != nullptr ? &clapTransport : nullptr);
+            if (transport != nullptr)
+                transport->advance(n, rate);
             std::copy_n(outs[0], n, out.left.begin() + done);
             std::copy_n(outs[1], n, out.right.begin() + done);
             done += n;
@@ -299,6 +304,87 @@ TEST_F(HostTiming, OriginalSoundsTheSameWhateverTheBlockPatternButForItsNoiseFlo
     ASSERT_GT(floor, 0.0) << "the noise floor is on";
     EXPECT_LT(rmsOfDifference(a.left, b.left), 1.3 * floor);
     EXPECT_LT(compare(a.left, b.left).largest, 3.0 * compare(a.left, noiseOnly.left).largest);
+}
+
+TEST_F(HostTiming, APlayingTransportSoundsTheSameWhateverTheBlocksAndOnEveryRun)
+{
+    // A DAW sends its transport with every block while it plays, and may activate with
+    // any longest block. Reference: blocks of 512 of an instance activated for 2048.
+    // Original adds a noise floor seeded by each instance: there the difference must
+    // stay that of two instances given the same blocks.
+    const struct {
+        const char* label;
+        std::vector<TimedChange> settings;
+    } cases[] = {
+        {"default preset (free speed)", {}},
+        {"DAW sync, parallel, stereo", {{0, "Sync Mode", 1.0}, {0, "Channel Mode", 1.0}, {0, "Phase", 0.5}}},
+        {"DAW sync, tremolo then reverb, amplitude, speed moving",
+         {{0, "Sync Mode", 1.0}, {0, "FX Route", 0.5}, {0, "Tremolo Mode", 1.0}, {0, "Tails", 1.0},
+          {20011, "Speed", 0.9}, {41000, "Speed", 0.2}}},
+        {"DAW sync, reverb then tremolo, mono into stereo",
+         {{0, "Sync Mode", 1.0}, {0, "FX Route", 1.0}, {0, "Channel Mode", 0.5}, {0, "Dry", 0.4},
+          {30001, "Tremolo Bypass", 0.0}, {36007, "Tremolo Bypass", 1.0}}},
+        {"free speed, stereo, speed moving",
+         {{0, "Channel Mode", 1.0}, {5003, "Speed", 0.8}, {33333, "Speed", 0.1}}},
+        {"Original, DAW sync, tremolo then reverb",
+         {{0, "Global Mode", 0.0}, {0, "Sync Mode", 1.0}, {0, "FX Route", 0.5}, {20011, "Speed", 0.9}}},
+    };
+    const struct {
+        const char* label;
+        uint32_t longest; // the activation's
+        std::vector<uint32_t> pattern;
+    } hosts[] = {
+        {"single frames", 1, {1}},
+        {"short odd blocks", 31, {7, 1, 31, 3}},
+        {"blocks of 37", 37, {37}},
+        {"varying blocks", maxFrames, {512, 128, 1, 512, 300, 7, 64, 2048, 511, 33, 1000, 2, 256}},
+        {"blocks of 32768", 32768, {32768}},
+    };
+    const Stereo in = phrase(60000);
+    const auto playing = [] {
+        TarvelHost::TransportState t;
+        t.tempo = 97.0;
+        t.beats = 3.25;
+        t.seconds = 3.25 * 60.0 / 97.0;
+        t.playing = true;
+        return t;
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        auto transport = playing();
+        TimedRender first;
+        ASSERT_TRUE(first.ok);
+        const Stereo reference = first.render(in, {512}, row.settings, TimedRender::Buffers::Apart, &transport);
+        const bool original = !row.settings.empty() && row.settings.front().name == std::string("Global Mode");
+        double noiseFloor = 0.0;
+        if (original) {
+            transport = playing();
+            TimedRender again;
+            ASSERT_TRUE(again.ok);
+            noiseFloor = rmsOfDifference(reference.left,
+                                         again.render(in, {512}, row.settings, TimedRender::Buffers::Apart, &transport).left);
+            ASSERT_GT(noiseFloor, 0.0) << "the noise floor is on";
+        }
+        for (const auto& host : hosts) {
+            SCOPED_TRACE(host.label);
+            for (int run = 0; run < 2; ++run) {
+                transport = playing();
+                TimedRender other(host.longest);
+                ASSERT_TRUE(other.ok);
+                const Stereo out = other.render(in, host.pattern, row.settings, TimedRender::Buffers::Apart, &transport);
+                if (original) {
+                    EXPECT_LT(rmsOfDifference(reference.left, out.left), 1.3 * noiseFloor) << "run " << run + 1;
+                    continue;
+                }
+                for (const bool left : {true, false}) {
+                    const Comparison c = compare(left ? reference.left : reference.right, left ? out.left : out.right);
+                    EXPECT_EQ(c.first, in.left.size()) << (left ? "left" : "right") << ", run " << run + 1
+                                                       << ": first difference at sample " << c.first << ", largest "
+                                                       << c.largest;
+                }
+            }
+        }
+    }
 }
 
 // --- changes at their sample ------------------------------------------------------------
