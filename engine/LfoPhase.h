@@ -59,15 +59,20 @@ inline Patchkit::Index exactSteps(double p, double increment, Patchkit::Index n,
         delta = 0.0;
         return n;
     }
-    // Steps j with p + j step + increment below the binade's top (2^53 units)
-    // round alike; two short of the bound, for the rounding of this count.
-    const double room = (0x1p53 - p * inverse) - units;
+    // The step from p + j step stays below the binade's top (2^53 units away
+    // from 0, R from p) while (j + 1) step <= R - 1: the increment lies within
+    // half a unit of step (no tie), so it cannot carry the sum over. That
+    // gives the run exactly: floor((R - 1) / step) steps.
+    const double below = (0x1p53 - p * inverse) - 1.0; // R - 1, an exact integer below 2^52
     Patchkit::Index taken = n;
-    if (!(room >= static_cast<double>(n + 2) * step)) { // the binade ends within these steps
-        const double steps = std::floor(room / step) - 2.0;
-        if (!(steps >= 1.0))
+    if (!(static_cast<double>(n) * step <= below)) { // the binade ends within these steps
+        // Truncated, the rounded quotient is the floor: a quotient of integers
+        // below 2^52 / step lies at least 1 / step from the next integer, and
+        // rounds by less than 1 / (2 step).
+        const auto whole = static_cast<Patchkit::Index>(below / step);
+        if (whole == 0)
             return 0;
-        taken = steps < static_cast<double>(n) ? static_cast<Patchkit::Index>(steps) : n;
+        taken = whole;
     }
     delta = step * unit;                             // exact: a multiple of unit inside the binade
     return taken;
@@ -81,10 +86,11 @@ inline uint64_t binadeOf(double p) noexcept
     return bits >> 52;
 }
 
-// Where exactSteps gives no run, or its run stops short of a binade's end, the
-// room left there only shrinks as p moves on: the steps up to that end are
-// taken one by one, as stepPhase takes them, without asking again. `each`
-// gets every step's phase. Returns the steps taken (at least one, at most n).
+// Where exactSteps gives no run, or its run ends at the binade's end, the
+// next step is taken as stepPhase takes it, and so are the rest of the binade's
+// steps where it gives no run (a tie, an increment not small beside p): asking
+// again there would give none. `each` gets every step's phase. Returns the
+// steps taken (at least one, at most n).
 template <typename Each>
 inline Patchkit::Index stepToBinadeEnd(double& p, double increment, Patchkit::Index n, Each each) noexcept
 {
