@@ -85,6 +85,11 @@ TEST_F(RenderTool, GeneratesTheGuitarPhraseAndRendersItThroughAPlugin)
     ASSERT_EQ(out.samples.size(), in.samples.size());
     for (size_t i = 0; i < in.samples.size(); i += 97)
         ASSERT_NEAR(out.samples[i], 1.5f * in.samples[i], 1e-6) << "sample " << i;
+    // No time of writing in the header: two renders of the same input are the same bytes.
+    std::ifstream outFile(dir / "out.wav", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(outFile)), std::istreambuf_iterator<char>());
+    const std::string header = bytes.substr(0, bytes.find("data"));
+    EXPECT_EQ(header.find("PEAK"), std::string::npos);
 
     std::ifstream stateFile(dir / "state", std::ios::binary);
     const std::string state((std::istreambuf_iterator<char>(stateFile)), std::istreambuf_iterator<char>());

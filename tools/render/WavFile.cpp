@@ -48,6 +48,8 @@ bool WavWriter::open(const std::string& path, int sampleRate, std::string& error
         error = "cannot write " + path + ": " + sf_strerror(nullptr);
         return false;
     }
+    // The peak chunk carries the time of writing: without it, the same render gives the same bytes.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     return true;
 }
 
