@@ -1,4 +1,6 @@
-// cos and tanh over whole blocks in SIMD lanes (xsimd batches). The build
+// cos and tanh over whole blocks in SIMD lanes (xsimd batches), and the other
+// block loops that run in the widest lanes (the LFO's waveform, the noise
+// floors' band, the drive's clean-path taps). The build
 // targets the x86-64 baseline, SSE2, on Linux and Windows alike; the block
 // functions also come in AVX2 (4 lanes) and AVX-512F (8 lanes) units, and the
 // widest one the CPU and its OS run is chosen once, when the library loads.
