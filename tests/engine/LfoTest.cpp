@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace Tarvel;
 using namespace TarvelTest;
@@ -214,6 +215,48 @@ TEST_F(LfoTest, SmallHostCorrectionsGlideAndRelocationsJump)
     EXPECT_GT(std::fabs(out[0][block * 30] - out[0][block * 30 - 1]), 0.1);
     EXPECT_NEAR(out[0][block * 30], onGrid(beatAtBlock[30]), 1e-6);
     EXPECT_NEAR(out[0][block * 39], onGrid(beatAtBlock[39]), 1e-6);
+}
+
+// An LFO locked to a host that plays from the given beat at a steady tempo and
+// reports its exact position at every block start.
+struct LockedLfo {
+    LockedLfo(Index blockSize, double firstBeat, double bpm) : renderer{lfo, engine, {rate, blockSize}}, beat(firstBeat), tempo(bpm)
+    {
+        installAndPrepare(lfo, engine, {rate, blockSize});
+        lfo.setTapTempoSink(&tap);
+        lfo.setupObjects();
+        lfo.startupObjects();
+        lfo.setSyncMode(2.0, 0.0);
+        lfo.setSpeed(1.0, 0.0);
+        lfo.receiveTempo(0.0, tempo);
+        lfo.receiveTransport(0.0, 1);
+    }
+    SignalVector play(Index frames)
+    {
+        return renderer.render({}, 1, frames, [&](SampleIndex first) {
+            lfo.receiveBeatTime(engine.now, beat + static_cast<double>(first) * tempo / 60.0 / rate);
+        })[0];
+    }
+    TestEngine engine;
+    Lfo lfo;
+    RecordingTapSink tap;
+    Renderer renderer;
+    double beat, tempo;
+};
+
+TEST(LfoBeatLock, ALongPlayKeepsStepWithTheHostWhateverItsBlocks)
+{
+    // Late in a long song, where each step of the running position rounds the most:
+    // it must keep step with the host's, or the host's position is taken anew at a
+    // sample that depends on where the blocks start. Two and a half minutes.
+    LockedLfo a(512, 5000.0, 97.0), b(500, 5000.0, 97.0);
+    for (int second = 0; second < 150; ++second) {
+        const SignalVector x = a.play(48000), y = b.play(48000);
+        size_t first = 0;
+        while (first < x.size() && std::memcmp(&x[first], &y[first], sizeof(double)) == 0)
+            ++first;
+        ASSERT_EQ(first, x.size()) << "second " << second << ": first difference at its sample " << first;
+    }
 }
 
 TEST_F(LfoTest, HostTempoZeroKeepsThePreviousSyncedRate)
