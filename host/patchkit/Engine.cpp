@@ -771,8 +771,14 @@ void Engine::endProcess(bool ownRun) noexcept
     if (parametersTouched)
         publishSnapshot(); // a block that changed no parameter leaves the published values as they are
     publishedTail.store(installed->tailSeconds(), std::memory_order_release);
-    // After the values: a save that sees its request served reads what this block published.
-    if (requestsTaken != requestsReported) {
+    if (!interfaceEventsTaken) {
+        // A block that ran no samples (none asked for, or not prepared) left the interfaces'
+        // events in their queues and its schedule undelivered: the mark goes back for the next
+        // block, and so does any save waiting for them.
+        if (interfaceEventsQueued)
+            pendingWork.fetch_or(InterfaceEventsQueued, std::memory_order_relaxed);
+    } else if (requestsTaken != requestsReported) {
+        // After the values: a save that sees its request served reads what this block published.
         requestsReported = requestsTaken;
         requestsServed.store(requestsTaken, std::memory_order_release);
     }

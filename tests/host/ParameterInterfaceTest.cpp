@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace Patchkit;
@@ -261,4 +262,32 @@ TEST(ParameterQueue, ManyThreadsSetParametersWhileProcessing)
     EXPECT_EQ(delivered, kThreads * (kChanges + 1));
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(patcher->values[static_cast<size_t>(t)], 77 + t);
+}
+
+TEST_F(CoreFixture, AZeroFrameBlockLeavesQueuedChangesForTheNext)
+{
+    // Some hosts send blocks of no samples to deliver changes; such a block runs nothing, so
+    // the changes queued before it reach the patcher with the next block that runs.
+    std::vector<float> left(48), right(48);
+    const float* in[2] = {left.data(), right.data()};
+    float* out[2] = {left.data(), right.data()};
+    const struct {
+        const char* path;
+        std::function<void(Index)> run;
+    } paths[] = {
+        {"64-bit", [&](Index frames) { runBlock(core.engine(), frames); }},
+        {"32-bit", [&](Index frames) { core.engine().process(in, 2, out, 2, frames); }},
+    };
+    double value = 30;
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.path);
+        const double before = patcher->values[1];
+        value += 10;
+        core.setParameter(1, value, 0);
+        path.run(0);
+        EXPECT_EQ(patcher->values[1], before);
+        path.run(48);
+        path.run(48);
+        EXPECT_EQ(patcher->values[1], value);
+    }
 }
