@@ -141,10 +141,12 @@ public:
     bool scheduleBeforeNextBlock(const EventVariant& event);
 
     // Any thread, after the work is in place: the block that takes the mark finds the work.
-    // Another thread always writes the mark, so that the block's exchange reads its write.
+    // Only the engine's holder, whose own next block does the exchange, may skip a mark already
+    // set; any other thread writes it, so that the block's exchange reads its write (a thread
+    // that called startProcessing, or ran the last block, need not be the one that holds it).
     void markPendingWork(PendingWork work) noexcept
     {
-        if ((pendingWork.load(std::memory_order_relaxed) & work) == 0 || !(isEngineThread() || isAudioThread()))
+        if ((pendingWork.load(std::memory_order_relaxed) & work) == 0 || !isEngineThread())
             pendingWork.fetch_or(work, std::memory_order_release);
     }
 
