@@ -267,6 +267,8 @@ clap_process_status JuceClapWrapper::process(const clap_process_t* p) noexcept
 {
     if (p == nullptr || !active || !processing.load(std::memory_order_relaxed))
         return CLAP_PROCESS_ERROR;
+    if (processingSession != nullptr)
+        processingSession->blockStarting(); // before the host's events are handed on
     // Denormals are flushed for the whole block, so that the guards inside find the mode set.
     // A processor that runs on the host's channels flushes them itself: a block in one piece
     // then sets the mode once, inside it.

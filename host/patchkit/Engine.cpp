@@ -97,11 +97,22 @@ void Engine::release() noexcept
 
 void Engine::startProcessing() noexcept
 {
-    audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // The audio thread is the one that runs the blocks (blockStarting): some hosts start
+    // processing from another.
     processingRun.store(true, std::memory_order_seq_cst);
     // A state operation that another thread began before the run: let it end (outside any block).
     while (inUse.load(std::memory_order_seq_cst) == static_cast<int>(Holder::Other))
         std::this_thread::yield();
+}
+
+void Engine::blockStarting() noexcept
+{
+    const std::thread::id self = std::this_thread::get_id();
+    if (audioThread.load(std::memory_order_relaxed) != self)
+        audioThread.store(self, std::memory_order_relaxed);
+    // The engine kept from an earlier block of this run goes with the host's audio thread.
+    if (heldForRun.load(std::memory_order_relaxed) && owner.load(std::memory_order_relaxed) != self)
+        owner.store(self, std::memory_order_release);
 }
 
 void Engine::stopProcessing() noexcept
@@ -727,26 +738,21 @@ template <typename Sample> bool Engine::beginProcess(Sample* const* outputs, Ind
     if (outputs == nullptr)
         numOutputs = 0;
     ownRun = !processingRun.load(std::memory_order_acquire);
-    const std::thread::id self = std::this_thread::get_id();
     if (ownRun)
         startProcessing(); // a host that does not announce its runs: this block is one
-    else
-        audioThread.store(self, std::memory_order_relaxed);
-    if (heldForRun.load(std::memory_order_relaxed)) {
-        // Kept from an earlier block of this run; a host may move its audio thread meanwhile.
-        if (owner.load(std::memory_order_relaxed) != self)
-            owner.store(self, std::memory_order_release);
-    } else if (tryAcquire(Holder::Process)) {
+    blockStarting(); // an engine kept from an earlier block of this run is this thread's now
+    if (!heldForRun.load(std::memory_order_relaxed)) {
+        if (!tryAcquire(Holder::Process)) {
+            // Only a preparation or an installation, which hosts never overlap with processing.
+            zeroChannels(outputs, 0, numOutputs, frames);
+            if (ownRun)
+                stopProcessing();
+            return false;
+        }
         // Within an announced run nobody else takes the engine, so it is kept for the run's
         // later blocks instead of being taken and handed back for each one.
         if (!ownRun)
             heldForRun.store(true, std::memory_order_relaxed);
-    } else {
-        // Only a preparation or an installation, which hosts never overlap with processing.
-        zeroChannels(outputs, 0, numOutputs, frames);
-        if (ownRun)
-            stopProcessing();
-        return false;
     }
     // Before the work is read: a save's request, once read, brings what was queued before it.
     requestsTaken = snapshotRequests.load(std::memory_order_acquire);

@@ -109,7 +109,12 @@ public:
     void startProcessing() noexcept;
     void stopProcessing() noexcept;
     bool isProcessing() const noexcept { return processingRun.load(std::memory_order_acquire); }
-    // True on the thread that last ran a block.
+    // Audio thread, at the top of a host's block, before anything is queued for it: this thread
+    // runs the block. A host may run each block on another thread of its pool; what this one
+    // queues then still goes through the audio thread's own place in the queues, which never
+    // allocates. Repeated by the block's start, for hosts that do not call it.
+    void blockStarting() noexcept;
+    // True on the thread that runs (or last ran) a block.
     bool isAudioThread() const noexcept { return audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
     // Main thread: frees the states the audio thread has applied and the parameter
     // interfaces it no longer reaches.

@@ -236,6 +236,7 @@ void JuceAudioProcessor::processWithTransport(const Sample* const* inputs, Sampl
                                               int frames, juce::MidiBuffer& midi)
 {
     // No arithmetic on audio here: the engine's process keeps denormals flushed itself.
+    blockStarting(); // for a host without the CLAP wrapper: before the transport is queued
     const MillisecondTime t = coreObject.currentTime();
     // Most blocks carry no MIDI either way: the lists are only touched when they hold some.
     if (!midi.isEmpty() || !midiIn.empty())

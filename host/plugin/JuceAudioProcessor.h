@@ -158,6 +158,7 @@ public:
     // so that no block waits or is lost.
     void processingStarted() noexcept override { coreObject.startProcessing(); }
     void processingStopped() noexcept override { coreObject.stopProcessing(); }
+    void blockStarting() noexcept override { coreObject.engine().blockStarting(); }
 
     // Index of the host parameter of a patcher parameter; -1 when it has none.
     int hostParameterIndex(Index patcherIndex) const;

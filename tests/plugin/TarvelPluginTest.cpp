@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -266,6 +269,90 @@ TEST_F(TarvelPlugin, ManyChangesInOneBlockAllocateNothing)
         }
         EXPECT_EQ(allocationsWhileProcessing(frames, 0.1f, {changes, {}}), 0u);
     }
+}
+
+// A host that runs its audio work on a pool of threads (as most DAWs do): block i runs on
+// thread i % size, one block at a time.
+class AudioThreadPool {
+public:
+    AudioThreadPool(int size, std::function<void(int thread, int block)> step) : runBlock(std::move(step))
+    {
+        for (int t = 0; t < size; ++t)
+            threads.emplace_back([this, t] {
+                std::unique_lock<std::mutex> lock(mutex);
+                for (;;) {
+                    changed.wait(lock, [&] { return quit || turn == t; });
+                    if (quit)
+                        return;
+                    runBlock(t, block);
+                    turn = -1;
+                    changed.notify_all();
+                }
+            });
+    }
+    ~AudioThreadPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        changed.notify_all();
+        for (auto& thread : threads)
+            thread.join();
+    }
+    void run(int blocks)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (int b = 0; b < blocks; ++b) {
+            block = b;
+            turn = b % static_cast<int>(threads.size());
+            changed.notify_all();
+            changed.wait(lock, [&] { return turn == -1; });
+        }
+    }
+
+private:
+    std::function<void(int, int)> runBlock;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int turn = -1, block = 0;
+    bool quit = false;
+    std::vector<std::thread> threads;
+};
+
+TEST_F(TarvelPlugin, BlocksOnEveryThreadOfAHostsPoolAllocateNothing)
+{
+    // Host changes and the playing transport are queued from whichever thread runs the block;
+    // none of them may make that thread allocate, the twelfth thread no more than the first.
+    if (!PluginTests::allocationCountingAvailable())
+        GTEST_SKIP() << "allocation counting is off in this build";
+    startAudio();
+    const clap_id gain = Patchkit::tagHash("Gain");
+    TarvelHost::TransportState transport;
+    transport.playing = true;
+    PluginTests::StereoBlock in(frames, 0.1f), out(frames);
+    // The number of heap calls the plug-in made in the block.
+    auto process = [&](int block) -> size_t {
+        std::vector<ParamChange> changes;
+        if (block % 3 != 2) // and some blocks with no event at all
+            changes.push_back({gain, (block % 10) / 10.0, static_cast<uint32_t>(block) % frames});
+        const auto clap = transport.toClap();
+        PluginTests::CountAllocations counter;
+        plugin().process(in.channels(), 2, out.channels(), 2, frames, changes, &clap);
+        const size_t count = counter.count();
+        transport.advance(frames, 48000.0);
+        return count;
+    };
+    process(0); // the first block sets the patcher up; first-use work is allowed there
+    constexpr int poolSize = 12;
+    std::vector<size_t> allocations(poolSize, 0);
+    {
+        AudioThreadPool pool(poolSize,
+                             [&](int thread, int block) { allocations[static_cast<size_t>(thread)] += process(block + 1); });
+        pool.run(poolSize * 20);
+    }
+    for (int t = 0; t < poolSize; ++t)
+        EXPECT_EQ(allocations[static_cast<size_t>(t)], 0u) << "pool thread " << t;
 }
 
 TEST_F(TarvelPlugin, TransportVariantsKeepTheAudioFinite)
