@@ -29,6 +29,15 @@ inline void zeroRun(double* out, Index from, Index to) noexcept
 }
 } // namespace
 
+void dryRowMain(const RoutingControls& c, const double* dry, const double* reverb, double* main, Index from,
+                Index to) noexcept
+{
+    if (c.tails == 0.0)
+        std::copy(dry + from, dry + to, main + from);
+    else
+        fillRun(main, from, to, [&](Index i) { return dry[i] + reverb[i]; });
+}
+
 void routeSamples(const RoutingControls& c, const double* const in[4], double* const out[4], Index from, Index to) noexcept
 {
     const double* dry = in[0];
@@ -49,10 +58,7 @@ void routeSamples(const RoutingControls& c, const double* const in[4], double* c
     };
     const double g = c.dryGain;
     if (c.tremoloOn == 0.0 && c.reverbOn == 0.0) {
-        if (c.tails == 0.0)
-            copyRun(main, dry);
-        else
-            fillRun(main, from, to, [&](Index i) { return dry[i] + reverb[i]; });
+        dryRowMain(c, dry, reverb, main, from, to);
         for (double* o : {driveIn, tremoloIn, reverbIn})
             zeroRun(o, from, to);
     } else if (c.tremoloOn == 1.0 && c.reverbOn == 0.0) {

@@ -91,6 +91,11 @@ inline RoutedSample routeSample(const RoutingControls& c, double dry, double dri
     return o;
 }
 
+// The main output of the dry row (tremolo and reverb disengaged) over samples
+// from..to-1: the dry input, plus the reverb's output where its tail is kept.
+void dryRowMain(const RoutingControls& c, const double* dry, const double* reverb, double* main, Patchkit::Index from,
+                Patchkit::Index to) noexcept;
+
 // routeSample over samples from..to-1 of the four inputs into the four
 // outputs, with the case chosen once for the run: the same values, sample for
 // sample, without a decision per sample. Outputs must not alias inputs.
@@ -133,6 +138,14 @@ public:
         beginBlock(frames);
         sampleCounter += frames;
         sampleOffset = 0;
+    }
+    // Stands in for process over frames in which passesDryThrough holds, for a caller whose
+    // stage inputs hold the silence this routing would write again: the main output alone,
+    // from the dry input and the reverb's output.
+    void processDryMain(const double* dry, const double* reverb, double* main, Patchkit::Index frames) noexcept
+    {
+        dryRowMain(applied, dry, reverb, main, 0, frames);
+        skip(frames);
     }
 
     Patchkit::Index inputChannelCount() const override { return 4; }

@@ -142,7 +142,6 @@ bool patchmatic::renderTestTone(double* out, Index n) noexcept
 
 void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index, Index n) noexcept
 {
-    silentReturnSamples = 0;
     beginBlockNow(n);
     const double* in1 = resolveInput(inputs, numInputs, 0, safeIn1, n);
     // The second input is read only where the right routing runs on it.
@@ -153,9 +152,13 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
     double* out2 = outputs[1] != nullptr ? outputs[1] : dummyBuffer.data();
 
     // Test tone (when it sounds); the LFO's modulators into mainOut, each only for a
-    // tremolo that runs (the LFO's phases move on regardless).
+    // tremolo that runs (the LFO's phases move on regardless: where nothing else is asked
+    // of it in this piece, its skip does that).
     const bool testToneSounds = renderTestTone(testTone, n);
-    {
+    if (tremolo[0]->isMuted != 0 && tremolo[1]->isMuted != 0 && lfo->canSkip()
+        && lfo->framesBeforeSpeedSample(n) == n) {
+        lfo->skip(n);
+    } else {
         double* lfoOut[] = {tremolo[0]->isMuted == 0 ? mainOut[0].data() : nullptr,
                             tremolo[1]->isMuted == 0 ? mainOut[1].data() : nullptr};
         lfo->process(nullptr, 0, lfoOut, 2, n);
@@ -217,15 +220,23 @@ void patchmatic::processPiece(ConstSampleArray inputs, Index numInputs, SampleAr
 void patchmatic::routeChannel(int c, const double* input, const double* driveResult, const double* tremoloResult,
                               const double* reverbResult, Index n) noexcept
 {
-    if (routing[c]->isMuted != 0 && mutedSilentSamples[c] == returnDelayFrames) {
-        zeroSignal(mainOut[c], n); // the return lines hold zeros already: moving them on changes nothing
+    // A muted routing, or one steady on the dry row, sends the stages silence.
+    const bool muted = routing[c]->isMuted != 0;
+    bool plusZero = false;
+    const bool dry = !muted && routing[c]->passesDryThrough(plusZero);
+    if ((muted || dry) && silentReturnSamples[c] == returnDelayFrames) {
+        // The return lines hold zeros already: moving them on changes nothing.
+        if (muted)
+            zeroSignal(mainOut[c], n);
+        else
+            routing[c]->processDryMain(input, reverbResult, mainOut[c], n);
         return;
     }
     double* routingOut[] = {mainOut[c], returnTarget(driveReturn[c], returnScratch[0], n),
                             returnTarget(tremoloReturn[c], returnScratch[1], n),
                             returnTarget(reverbReturn[c], returnScratch[2], n)};
-    mutedSilentSamples[c] = routing[c]->isMuted != 0 ? std::min(returnDelayFrames, mutedSilentSamples[c] + n) : 0;
-    if (routing[c]->isMuted != 0) {
+    silentReturnSamples[c] = muted || dry ? std::min(returnDelayFrames, silentReturnSamples[c] + n) : 0;
+    if (muted) {
         for (double* s : routingOut)
             zeroSignal(s, n);
     } else {
@@ -312,14 +323,15 @@ Index patchmatic::passThrough(const float* const* inputs, Index numInputs, float
     if (routing[1]->isMuted == 0)
         routing[1]->skip(n);
     // The routing sends the stages silence: it moves into the return lines.
-    if (silentReturnSamples < returnDelayFrames) {
+    if (std::min(silentReturnSamples[0], silentReturnSamples[1]) < returnDelayFrames) {
         for (SignalBuffer* line : returnLines()) {
             double* d = line->data();
             const Index keep = n < returnDelayFrames ? returnDelayFrames - n : 0;
             std::copy(d + (returnDelayFrames - keep), d + returnDelayFrames, d);
             std::fill(d + keep, d + returnDelayFrames, 0.0);
         }
-        silentReturnSamples = std::min(returnDelayFrames, silentReturnSamples + n);
+        for (Index& silent : silentReturnSamples)
+            silent = std::min(returnDelayFrames, silent + n);
     }
     sampleCounter += n;
     return n;
@@ -430,7 +442,7 @@ void patchmatic::muteReverbTails()
 
 void patchmatic::onClearAudio() noexcept
 {
-    silentReturnSamples = returnDelayFrames;
+    silentReturnSamples[0] = silentReturnSamples[1] = returnDelayFrames;
     for (SignalBuffer* line : returnLines())
         std::fill(line->data(), line->data() + line->length(), 0.0);
 }

@@ -260,11 +260,10 @@ private:
     // The twin stages of both channels run side by side where they can (tests turn it off).
     bool pairTwinStages = true;
     SampleIndex sampleCounter = 0;
-    // How many of the return lines' latest samples are known silent (returnDelayFrames: all).
-    Index silentReturnSamples = 0;
-    // Per channel: how many of its return lines' latest samples a muted routing has silenced
-    // (returnDelayFrames: all of them, so it need not write them again).
-    Index mutedSilentSamples[2] = {0, 0};
+    // Per channel: how many of its return lines' latest samples are known silent, written so
+    // by a muted routing or one that passes the dry input alone (returnDelayFrames: all of
+    // them, so they need not be written again while the routing sends silence).
+    Index silentReturnSamples[2] = {0, 0};
 };
 
 } // namespace Patchkit

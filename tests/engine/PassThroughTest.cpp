@@ -92,5 +92,48 @@ TEST(PassThrough, DisengagedStretchesSoundAsTheProcessedPathToTheBit)
     EXPECT_GT(difference, 0.01);
 }
 
+// The LFO samples Speed every 100 ms whether or not a tremolo reads it: with the tremolos
+// disengaged (copied straight through, or processed), each sample reaches the rates at the
+// very block it reaches them with a tremolo engaged.
+TEST(PassThrough, DisengagedLfoTakesEachSpeedSampleWhereAnEngagedOneDoes)
+{
+    struct Session {
+        double tremoloOn;
+        bool passThrough;
+    };
+    const std::vector<TimedValue> changes = {
+        {5003, Param::Speed, 90}, {20011, Param::Speed, 10}, {33001, Param::Speed, 55}, {41017, Param::Speed, 100}};
+    const std::vector<size_t> pattern = {37, 512, 1, 300, 64, 2048, 5, 1000};
+    constexpr size_t frames = 56000;
+    auto rates = [&](const Session& session) {
+        PatcherHarness h(embeddedDefaultValues(), 2048);
+        h.engine.setPassThroughAllowed(session.passThrough);
+        h.set(Param::ChannelMode, 2);
+        h.set(Param::TremoloBypass, session.tremoloOn);
+        h.set(Param::ReverbBypass, 0);
+        h.set(Param::Tails, 0);
+        std::vector<float> left(frames, 0.25f), right(frames, -0.25f);
+        std::vector<std::pair<double, double>> seen;
+        size_t next = 0;
+        for (size_t start = 0, k = 0; start < frames; ++k) {
+            const size_t n = std::min(pattern[k % pattern.size()], frames - start);
+            postChangesDue(h.engine, changes, next, start, n);
+            float* channels[] = {left.data() + start, right.data() + start};
+            h.engine.process(channels, 2, channels, 2, static_cast<Index>(n));
+            seen.emplace_back(h.patcher().lfoStage().freeRate(), h.patcher().lfoStage().tapRate());
+            start += n;
+        }
+        return seen;
+    };
+    const auto engaged = rates({1, true});
+    EXPECT_NE(engaged.front(), engaged.back()) << "Speed never reached the rates";
+    for (const Session& session : {Session{0, true}, Session{0, false}}) {
+        const auto disengaged = rates(session);
+        ASSERT_EQ(disengaged.size(), engaged.size());
+        for (size_t k = 0; k < engaged.size(); ++k)
+            ASSERT_EQ(disengaged[k], engaged[k]) << "block " << k << (session.passThrough ? ", copied" : ", processed");
+    }
+}
+
 } // namespace
 } // namespace PatcherTests
