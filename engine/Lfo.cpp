@@ -343,11 +343,11 @@ const char* Lfo::ownTagName(MessageTag tag) const
 
 // The reported position replaces the running one; a small difference from
 // what was shown is glided out, a large one (or any after a start) jumps.
-void Lfo::takeReportedBeat(double difference, bool running) noexcept
+void Lfo::takeReportedBeat(double difference) noexcept
 {
     beatPosition = beatEventValue;
     beatCarry = 0.0;
-    if (beatLockPending || !running || std::fabs(difference) > beatGlideLimit) {
+    if (beatLockPending || std::fabs(difference) > beatGlideLimit) {
         beatGlide = 0.0;
         beatGlideStep = 0.0;
     } else {
@@ -359,42 +359,77 @@ void Lfo::takeReportedBeat(double difference, bool running) noexcept
     }
 }
 
-// Phase in cycles from the host's beat position: frac(beat / length). The
-// position advances with the tempo per sample; a reported position that does
-// not agree with it replaces it at its sample, a small difference glided out over 20 ms.
-void Lfo::renderBeatLockedPhase(double* out, const double* tempo, Index n) noexcept
+// A beat position reported at this sample: taken where it does not agree with
+// the running one (only while the transport runs).
+void Lfo::takeBeatEvent(double tempo) noexcept
 {
-    const bool running = transportRunning();
+    beatEventPending = false;
+    if (hostTempoIsZero && !beatLockPending)
+        return;
+    const double shown = beatPosition + beatGlide;
+    const double difference = shown - beatEventValue;
+    const bool agrees =
+        !beatLockPending && std::fabs(difference) <= beatAgreementSamples * tempo * (invSampleRate / 60.0);
+    if (!agrees)
+        takeReportedBeat(difference);
+    beatLockPending = false;
+}
+
+// Samples [from, to) of the running position, which advances with the tempo
+// (per sample, or steady) and glides out what is left of a correction; where
+// Listed, the phase frac(beat / length) is written to out first.
+template <bool Listed, bool SteadyTempo>
+void Lfo::advanceBeat(double* out, const double* tempo, double steadyTempo, Index from, Index to) noexcept
+{
     const double beatsPerSampleAtOneBpm = invSampleRate / 60.0;
-    for (Index i = 0; i < n; ++i) {
-        if (beatEventPending && static_cast<Int>(i) == beatEventOffset) {
-            beatEventPending = false;
-            if (!hostTempoIsZero || beatLockPending) {
-                const double shown = beatPosition + beatGlide;
-                const double difference = shown - beatEventValue;
-                const bool agrees = !beatLockPending && running &&
-                                    std::fabs(difference) <= beatAgreementSamples * tempo[i] * beatsPerSampleAtOneBpm;
-                if (!agrees)
-                    takeReportedBeat(difference, running);
-                beatLockPending = !running;
-            }
-        }
-        out[i] = fractionalPart((beatPosition + beatGlide) * cyclesPerBeat);
-        if (running) {
-            // Compensated: the running position keeps step with the host's over long plays.
-            const double advance = tempo[i] * beatsPerSampleAtOneBpm - beatCarry;
-            const double moved = beatPosition + advance;
-            beatCarry = (moved - beatPosition) - advance;
-            beatPosition = moved;
-            if (beatGlide > 0.0)
-                beatGlide = beatGlide > beatGlideStep ? beatGlide - beatGlideStep : 0.0;
-            else if (beatGlide < 0.0)
-                beatGlide = -beatGlide > beatGlideStep ? beatGlide + beatGlideStep : 0.0;
-        }
+    const double steadyAdvance = steadyTempo * beatsPerSampleAtOneBpm;
+    double position = beatPosition, carry = beatCarry, glide = beatGlide;
+    const double glideStep = beatGlideStep;
+    for (Index i = from; i < to; ++i) {
+        if constexpr (Listed)
+            out[i] = fractionalPart((position + glide) * cyclesPerBeat);
+        // Compensated: the running position keeps step with the host's over long plays.
+        const double advance = (SteadyTempo ? steadyAdvance : tempo[i] * beatsPerSampleAtOneBpm) - carry;
+        const double moved = position + advance;
+        carry = (moved - position) - advance;
+        position = moved;
+        if (glide > 0.0)
+            glide = glide > glideStep ? glide - glideStep : 0.0;
+        else if (glide < 0.0)
+            glide = -glide > glideStep ? glide + glideStep : 0.0;
     }
-    if (beatEventPending) { // offset beyond this block: take it at the next one's start
+    beatPosition = position;
+    beatCarry = carry;
+    beatGlide = glide;
+}
+
+// The beat-locked phase while the transport runs: a reported position that does
+// not agree with the running one replaces it at its sample, a small difference
+// glided out over 20 ms. With no out nothing is listed (the state moves on alike);
+// with no tempo list the held tempo stands for every sample.
+void Lfo::runBeatLocked(double* out, const double* tempo, Index n) noexcept
+{
+    const double steady = heldTempo.heldValue();
+    auto advance = [&](Index from, Index to) {
+        if (out != nullptr && tempo != nullptr)
+            advanceBeat<true, false>(out, tempo, steady, from, to);
+        else if (out != nullptr)
+            advanceBeat<true, true>(out, tempo, steady, from, to);
+        else if (tempo != nullptr)
+            advanceBeat<false, false>(out, tempo, steady, from, to);
+        else
+            advanceBeat<false, true>(out, tempo, steady, from, to);
+    };
+    Index from = 0;
+    if (beatEventPending && beatEventOffset >= 0 && static_cast<Index>(beatEventOffset) < n) {
+        const auto at = static_cast<Index>(beatEventOffset);
+        advance(0, at);
+        takeBeatEvent(tempo != nullptr ? tempo[at] : steady);
+        from = at;
+    }
+    advance(from, n);
+    if (beatEventPending) // offset beyond this block: take it at the next one's start
         beatEventOffset = 0;
-    }
 }
 
 Index Lfo::framesBeforeSpeedSample(Index frames) const noexcept
@@ -416,8 +451,11 @@ void Lfo::skip(Index frames) noexcept
     syncedPhase.defer(heldTempo.heldValue() * (cyclesPerBeat * invSampleRate / 60.0), frames);
     heldSpeed.reset();
     samplerCounter += frames;
+    if (transportRunning())
+        runBeatLocked(nullptr, nullptr, frames); // the held tempo: canSkip asks for a steady one
+    else
+        takeBeatPositionWhileStopped(frames);
     heldTempo.reset();
-    takeBeatPositionWhileStopped(frames);
     sampleCounter += frames;
     sampleOffset = 0;
 }
@@ -470,7 +508,7 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
     const bool steadyTempo = heldTempo.isConstant();
     const double tempoNow = heldTempo.heldValue();
     const bool running = transportRunning();
-    if (!steadyTempo || running)
+    if (!steadyTempo)
         heldTempo.render(l5, n);
     heldTempo.reset();
     const double freeIncrement = freeRateHz * invSampleRate;
@@ -506,7 +544,7 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
 
     // 5. Beat-locked phase: it moves only while the transport runs.
     if (running)
-        renderBeatLockedPhase(l4, l5, n);
+        runBeatLocked(source == Source::BeatLocked ? l4.data() : nullptr, steadyTempo ? nullptr : l5.data(), n);
     else
         takeBeatPositionWhileStopped(n);
 

@@ -72,9 +72,9 @@ public:
                  Patchkit::Index numOutputs, Patchkit::Index frames) override;
 
     // True when the next frames ask nothing of the LFO but to move its phases on (no
-    // waveform read, a steady tempo, the transport stopped, no Phase glide): skip may then
+    // waveform read, a steady tempo, no Phase glide; the transport may run): skip may then
     // stand in for process, up to framesBeforeSpeedSample of them.
-    bool canSkip() const noexcept { return phaseRamp.isSteady() && heldTempo.isConstant() && !transportRunning(); }
+    bool canSkip() const noexcept { return phaseRamp.isSteady() && heldTempo.isConstant(); }
     Patchkit::Index framesBeforeSpeedSample(Patchkit::Index frames) const noexcept;
     // What process with no outputs does over `frames`; the phases move on when next read.
     void skip(Patchkit::Index frames) noexcept;
@@ -110,8 +110,12 @@ private:
     void setTransportRunning(double running);
     void tapToggle(double value);
     void bangButton();
-    void renderBeatLockedPhase(double* out, const double* tempo, Patchkit::Index n) noexcept;
-    void takeReportedBeat(double difference, bool running) noexcept;
+    void runBeatLocked(double* out, const double* tempo, Patchkit::Index n) noexcept;
+    template <bool Listed, bool SteadyTempo>
+    void advanceBeat(double* out, const double* tempo, double steadyTempo, Patchkit::Index from,
+                     Patchkit::Index to) noexcept;
+    void takeBeatEvent(double tempo) noexcept;
+    void takeReportedBeat(double difference) noexcept;
     void takeBeatPositionWhileStopped(Patchkit::Index n) noexcept;
 
     TapTempoSink* tapTempoSink = nullptr;

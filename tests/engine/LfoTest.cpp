@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -256,6 +257,112 @@ TEST(LfoBeatLock, ALongPlayKeepsStepWithTheHostWhateverItsBlocks)
         while (first < x.size() && std::memcmp(&x[first], &y[first], sizeof(double)) == 0)
             ++first;
         ASSERT_EQ(first, x.size()) << "second " << second << ": first difference at its sample " << first;
+    }
+}
+
+// What a host does to its transport at a sample (the beat position goes with
+// every block; these are the changes).
+struct TransportChange {
+    SampleIndex sample;
+    enum Kind { Tempo, Seek, Nudge, Stop, Start } kind;
+    double value; // bpm, the beat sought, the beats nudged; unused for Stop and Start
+};
+
+// An LFO in host sync whose tremolos are disengaged until `engagedAt`: meanwhile
+// it is moved on as the patcher moves it (skip wherever nothing else is asked of
+// it, process with no outputs elsewhere), or processed with both outputs read.
+struct SongLfo {
+    SongLfo(double firstBeat, double bpm) : beat(firstBeat), tempo(bpm)
+    {
+        installAndPrepare(lfo, engine, {rate, 2048});
+        lfo.setTapTempoSink(&tap);
+        lfo.setupObjects();
+        lfo.startupObjects();
+        lfo.setSyncMode(2.0, 0.0);
+        lfo.setSpeed(0.7, 0.0);
+        lfo.setPhase(0.25, 0.0);
+        lfo.receiveTempo(0.0, tempo);
+        lfo.receiveTransport(0.0, 1);
+    }
+    SignalVector play(const std::vector<Index>& pattern, SampleIndex frames, SampleIndex engagedAt, bool skipping,
+                      const std::vector<TransportChange>& changes)
+    {
+        SignalVector out1(static_cast<size_t>(frames)), out2(out1.size());
+        size_t next = 0;
+        bool playing = true;
+        for (SampleIndex start = 0, k = 0; start < frames; ++k) {
+            const Index n = std::min<Index>(pattern[k % pattern.size()], static_cast<Index>(frames - start));
+            const MillisecondTime now = static_cast<double>(start) * 1000.0 / rate;
+            engine.setTime(now);
+            lfo.receiveBeatTime(now, beat);
+            for (; next < changes.size() && changes[next].sample < start + n; ++next) {
+                const TransportChange& c = changes[next];
+                const MillisecondTime at = now + static_cast<double>(c.sample - start) * 1000.0 / rate;
+                switch (c.kind) {
+                case TransportChange::Tempo: lfo.receiveTempo(at, c.value); tempo = c.value; break;
+                case TransportChange::Seek: lfo.receiveBeatTime(at, c.value); beat = c.value - tempo / 60.0 / rate * static_cast<double>(c.sample - start); break;
+                case TransportChange::Nudge: beat += c.value; lfo.receiveBeatTime(at, beat + tempo / 60.0 / rate * static_cast<double>(c.sample - start)); break;
+                case TransportChange::Stop: lfo.receiveTransport(at, 0); playing = false; break;
+                case TransportChange::Start: lfo.receiveTransport(at, 1); playing = true; break;
+                }
+            }
+            engine.deliverClocksUpTo(now + static_cast<double>(n) * 1000.0 / rate);
+            double* outs[] = {out1.data() + start, out2.data() + start};
+            if (start + n <= engagedAt && skipping && lfo.canSkip() && lfo.framesBeforeSpeedSample(n) == n) {
+                lfo.skip(n);
+                ++skippedBlocks;
+            } else
+                lfo.process(nullptr, 0, start + n <= engagedAt && skipping ? nullptr : outs, 2, n);
+            if (playing)
+                beat += tempo / 60.0 / rate * static_cast<double>(n);
+            start += n;
+        }
+        SignalVector engaged(out1.begin() + engagedAt, out1.end());
+        engaged.insert(engaged.end(), out2.begin() + engagedAt, out2.end());
+        return engaged;
+    }
+    TestEngine engine;
+    Lfo lfo;
+    RecordingTapSink tap;
+    double beat, tempo;
+    int skippedBlocks = 0;
+};
+
+TEST(LfoBeatLock, ADisengagedStretchWithThePlayingTransportLeavesThePhaseToTheBit)
+{
+    // Each song is played with the tremolos disengaged until the engagement, then engaged:
+    // from there it must give every bit of the same song with the waveform read throughout.
+    struct Song {
+        const char* what;
+        double firstBeat, bpm;
+        std::vector<Index> pattern;
+        std::vector<TransportChange> changes;
+        SampleIndex engagedAt;
+    };
+    const Song songs[] = {
+        {"a steady song", 3.25, 97.0, {512, 37, 1, 2048, 300, 64}, {}, 150011},
+        {"late in a long song", 5000.0, 133.0, {2048, 500, 31}, {}, 96000},
+        {"a small correction glided out where the stretch begins", 16.0, 120.0, {256, 1024, 7},
+         {{4000, TransportChange::Nudge, 0.004}, {4100, TransportChange::Nudge, -0.002}}, 48000},
+        {"a seek, a loop back and a tempo change inside the blocks", 40.0, 110.0, {512, 333, 2048},
+         {{20005, TransportChange::Seek, 96.5}, {47999, TransportChange::Tempo, 172.0}, {70001, TransportChange::Seek, 40.0}},
+         90000},
+        {"stopped and started again", 8.0, 90.0, {128, 2048, 5},
+         {{30000, TransportChange::Stop, 0}, {41111, TransportChange::Seek, 64.0}, {52003, TransportChange::Start, 0}},
+         80000},
+    };
+    for (const Song& song : songs) {
+        SongLfo skipping(song.firstBeat, song.bpm), reading(song.firstBeat, song.bpm);
+        const SampleIndex frames = song.engagedAt + 48000;
+        const SignalVector a = skipping.play(song.pattern, frames, song.engagedAt, true, song.changes);
+        const SignalVector b = reading.play(song.pattern, frames, song.engagedAt, false, song.changes);
+        size_t first = 0;
+        while (first < a.size() && std::memcmp(&a[first], &b[first], sizeof(double)) == 0)
+            ++first;
+        EXPECT_EQ(first, a.size()) << song.what << ": first difference at " << first % (a.size() / 2)
+                                   << " samples after the engagement, output " << 1 + first / (a.size() / 2);
+        EXPECT_GT(skipping.skippedBlocks, 20) << song.what << ": the stretch was never skipped";
+        EXPECT_GT(*std::max_element(a.begin(), a.end()), 0.99) << song.what;
     }
 }
 

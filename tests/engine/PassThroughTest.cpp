@@ -17,9 +17,10 @@ struct FloatStereo {
 
 // Renders `in` through the engine's 32-bit path in the given block pattern (in place, as
 // hosts through JUCE do), each change posted to arrive at its own sample inside its block.
-// passedBlocks: blocks that began with the pedal passing its input through.
+// With a tempo, the host's transport plays from beat 3.25 and reports its position with
+// every block, as DAWs do. passedBlocks: blocks that began with the pedal passing its input through.
 FloatStereo renderSession(bool passThrough, const FloatStereo& in, const std::vector<size_t>& pattern,
-                          const std::vector<TimedValue>& changes, size_t& passedBlocks)
+                          const std::vector<TimedValue>& changes, double playingBpm, size_t& passedBlocks)
 {
     PatcherHarness h(embeddedDefaultValues(), 2048);
     h.engine.setPassThroughAllowed(passThrough);
@@ -32,6 +33,15 @@ FloatStereo renderSession(bool passThrough, const FloatStereo& in, const std::ve
     size_t next = 0;
     for (size_t start = 0, k = 0; start < in.left.size(); ++k) {
         const size_t n = std::min(pattern[k % pattern.size()], in.left.size() - start);
+        if (playingBpm > 0) {
+            const MillisecondTime now = h.engine.currentTime();
+            if (start == 0) {
+                h.engine.postEvent(TempoEvent{now, playingBpm});
+                h.engine.postEvent(TransportEvent{now, 1});
+            }
+            const double beats = 3.25 + static_cast<double>(start) * playingBpm / 60.0 / PatcherHarness::sampleRate;
+            h.engine.postEvent(BeatTimeEvent{now, beats});
+        }
         postChangesDue(h.engine, changes, next, start, n);
         if (h.patcher().mayPassThrough())
             ++passedBlocks;
@@ -59,37 +69,60 @@ TEST(PassThrough, DisengagedStretchesSoundAsTheProcessedPathToTheBit)
     in.right[2001] = 3.0e6f;
     in.left[42000] = -std::numeric_limits<float>::infinity();
 
-    const std::vector<TimedValue> changes = {
-        {5003, Param::Speed, 90},           // the LFO's rate moves while nothing reads it
-        {10007, Param::TremoloBypass, 1},   // engaged: the phase must be where it would have been
-        {30011, Param::TremoloBypass, 0},   // crossfade, mute, then the copy again
-        {36001, Param::Tails, 1},           // the dry path now adds the silent reverb
-        {45001, Param::ChannelMode, 1},     // output 2 from input 1
-        {52117, Param::TremoloBypass, 1},
-        {58000, Param::TremoloBypass, 0},
+    struct Session {
+        const char* what;
+        double playingBpm; // 0: no transport
+        std::vector<TimedValue> changes;
+    };
+    const Session sessions[] = {
+        {"no transport",
+         0,
+         {
+             {5003, Param::Speed, 90},         // the LFO's rate moves while nothing reads it
+             {10007, Param::TremoloBypass, 1}, // engaged: the phase must be where it would have been
+             {30011, Param::TremoloBypass, 0}, // crossfade, mute, then the copy again
+             {36001, Param::Tails, 1},         // the dry path now adds the silent reverb
+             {45001, Param::ChannelMode, 1},   // output 2 from input 1
+             {52117, Param::TremoloBypass, 1},
+             {58000, Param::TremoloBypass, 0},
+         }},
+        {"a playing transport, the LFO locked to its beats",
+         97,
+         {
+             {0, Param::SyncMode, 2},
+             {5003, Param::Speed, 90},         // another note length while nothing reads the phase
+             {10007, Param::TremoloBypass, 1}, // engaged mid-song: on the beat where it would have been
+             {30011, Param::TremoloBypass, 0},
+             {36001, Param::Tails, 1},
+             {52117, Param::TremoloBypass, 1},
+             {58000, Param::TremoloBypass, 0},
+         }},
     };
     const std::vector<size_t> pattern = {512, 128, 1, 512, 300, 7, 64, 2048, 511, 33, 1000, 2, 256};
-    size_t passedFast = 0, passedReference = 0;
-    const FloatStereo fast = renderSession(true, in, pattern, changes, passedFast);
-    const FloatStereo reference = renderSession(false, in, pattern, changes, passedReference);
-    EXPECT_GT(passedFast, 40u) << "the copy never ran";
+    for (const Session& session : sessions) {
+        SCOPED_TRACE(session.what);
+        size_t passedFast = 0, passedReference = 0;
+        const FloatStereo fast = renderSession(true, in, pattern, session.changes, session.playingBpm, passedFast);
+        const FloatStereo reference = renderSession(false, in, pattern, session.changes, session.playingBpm, passedReference);
+        EXPECT_GT(passedFast, 40u) << "the copy never ran";
 
-    for (int channel = 0; channel < 2; ++channel) {
-        const auto& a = channel == 0 ? fast.left : fast.right;
-        const auto& b = channel == 0 ? reference.left : reference.right;
-        size_t first = frames;
-        for (size_t i = 0; i < frames && first == frames; ++i)
-            if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
-                first = i;
-        EXPECT_EQ(first, frames) << "channel " << channel << ": first difference at sample " << first << " ("
-                                 << (first < frames ? a[first] : 0.0f) << " against " << (first < frames ? b[first] : 0.0f)
-                                 << ")";
+        for (int channel = 0; channel < 2; ++channel) {
+            const auto& a = channel == 0 ? fast.left : fast.right;
+            const auto& b = channel == 0 ? reference.left : reference.right;
+            size_t first = frames;
+            for (size_t i = 0; i < frames && first == frames; ++i)
+                if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+                    first = i;
+            EXPECT_EQ(first, frames) << "channel " << channel << ": first difference at sample " << first << " ("
+                                     << (first < frames ? a[first] : 0.0f) << " against "
+                                     << (first < frames ? b[first] : 0.0f) << ")";
+        }
+        // The tremolo sounds where it was engaged (the session is not all copy).
+        double difference = 0;
+        for (size_t i = 12000; i < 30000; ++i)
+            difference = std::max(difference, std::fabs(static_cast<double>(fast.left[i]) - in.left[i]));
+        EXPECT_GT(difference, 0.01);
     }
-    // The tremolo sounds where it was engaged (the session is not all copy).
-    double difference = 0;
-    for (size_t i = 12000; i < 30000; ++i)
-        difference = std::max(difference, std::fabs(static_cast<double>(fast.left[i]) - in.left[i]));
-    EXPECT_GT(difference, 0.01);
 }
 
 // The LFO samples Speed every 100 ms whether or not a tremolo reads it: with the tremolos
