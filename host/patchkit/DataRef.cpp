@@ -15,7 +15,7 @@ bool Float64Buffer::requestSize(Index frames, Index channels)
         return false;
     const Index total = frames * channels;
     platform().freeZeroed(samples, frameCount * channelCount * sizeof(double));
-    // Zeroed without writing it: a line nothing ever runs through costs no memory.
+    // Zeroed and backed without clearing it byte by byte; no page of it faults on the audio thread.
     samples = total > 0 ? static_cast<double*>(platform().allocateZeroed(total * sizeof(double))) : nullptr;
     frameCount = samples != nullptr ? frames : 0;
     channelCount = samples != nullptr ? channels : 0;

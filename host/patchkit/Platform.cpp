@@ -48,16 +48,39 @@ void PlatformInterfaceStdLib::fillZero(void* dst, size_t bytes)
 
 namespace {
 // From this size on a zeroed block is mapped from the system directly: the C library would
-// serve it from its heap and clear it, writing (and so backing) every page at once.
+// serve it from its heap and clear it with a write to every byte.
 constexpr size_t kMappedFrom = 64 * 1024;
+// The smallest page of the systems we run on.
+constexpr size_t kPageBytes = 4096;
+
+// Fresh zero pages are only given memory when first written, and that costs a page fault each:
+// one byte of every page is written here, on the thread that allocates, so that the audio
+// thread that later runs through the block takes none.
+void backPages(void* block, size_t bytes)
+{
+    auto* bytesOf = static_cast<volatile unsigned char*>(block);
+    for (size_t at = 0; at < bytes; at += kPageBytes)
+        bytesOf[at] = 0;
+    bytesOf[bytes - 1] = 0;
+}
 
 void* mapZeroed(size_t bytes)
 {
 #ifdef _WIN32
-    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void* block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (block != nullptr)
+        backPages(block, bytes);
+    return block;
+#elif defined(MAP_POPULATE)
+    // The system backs the whole mapping in one call (pages written, not merely mapped).
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return block != MAP_FAILED ? block : nullptr;
 #else
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block != MAP_FAILED ? block : nullptr;
+    if (block == MAP_FAILED)
+        return nullptr;
+    backPages(block, bytes);
+    return block;
 #endif
 }
 
@@ -76,7 +99,11 @@ void* PlatformInterfaceStdLib::allocateZeroed(size_t bytes)
 {
     if (bytes >= kMappedFrom)
         return mapZeroed(bytes);
-    return std::calloc(bytes != 0 ? bytes : 1, 1);
+    // calloc leaves fresh heap pages as the system gave them, unbacked.
+    void* block = std::calloc(bytes != 0 ? bytes : 1, 1);
+    if (block != nullptr)
+        backPages(block, bytes != 0 ? bytes : 1);
+    return block;
 }
 
 void PlatformInterfaceStdLib::freeZeroed(void* block, size_t bytes)

@@ -17,9 +17,10 @@ public:
     virtual void free(void* block) = 0;                  // free(nullptr) does nothing
     virtual void copy(void* dst, const void* src, size_t bytes) = 0;
     virtual void fillZero(void* dst, size_t bytes) = 0;
-    // Zero-filled memory for buffers that may stay untouched (delay lines of a stage that never
-    // runs): the standard form takes fresh pages from the system, which come zeroed and are only
-    // backed once written. A block goes back through freeZeroed, with the same byte count, to a
+    // Zero-filled memory, backed before it returns, for buffers the audio thread may write
+    // (delay lines, even of a stage that starts only later): the standard form takes fresh pages
+    // from the system, which come zeroed, and has them backed in bulk instead of clearing them
+    // byte by byte. A block goes back through freeZeroed, with the same byte count, to a
     // platform of the same kind (the standard form unmaps what it mapped).
     virtual void* allocateZeroed(size_t bytes)
     {

@@ -6,8 +6,7 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
+#include <sys/resource.h>
 #endif
 
 using namespace Patchkit;
@@ -29,37 +28,43 @@ TEST(DataRef, RequestSizeAllocatesOnceAndAsksForFill)
 
 #if defined(__linux__)
 namespace {
-// Pages of [data, data + bytes) that memory holds (mincore); reading a page would map one.
-size_t residentPages(const void* data, size_t bytes)
+// Page faults this thread takes while it writes every sample of [samples, samples + count).
+long faultsWhileWriting(double* samples, size_t count)
 {
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<uintptr_t>(data) / page * page;
-    const size_t count = (reinterpret_cast<uintptr_t>(data) + bytes - first + page - 1) / page;
-    std::vector<unsigned char> resident(count);
-    if (mincore(reinterpret_cast<void*>(first), count * page, resident.data()) != 0)
-        return SIZE_MAX;
-    size_t held = 0;
-    for (unsigned char r : resident)
-        held += r & 1;
-    return held;
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    for (size_t i = 0; i < count; i += 64)
+        samples[i] = 1.0;
+    getrusage(RUSAGE_THREAD, &after);
+    return after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
 }
 } // namespace
 
-TEST(DataRef, LargeStorageIsBackedOnlyWhereItIsWritten)
+TEST(DataRef, StorageIsBackedBeforeTheAudioThreadWritesIt)
 {
-    // A delay line that nothing runs through (a disengaged stage) must cost no memory: its
-    // zeros come from fresh pages, not from writing every one of them when it is made.
+    // A delay line of a stage that starts during playback (Original mode switched on) is first
+    // written on the audio thread: its pages must have memory by then, or each first write is
+    // a page fault there. Lines below and above the size that is mapped from the system.
+    std::vector<double> warm(65536, 0.0);
+    faultsWhileWriting(warm.data(), warm.size()); // the loop's own code is in memory now
+    const struct {
+        Index frames, channels;
+    } lines[] = {{65536, 1}, {32768, 2}, {6000, 1}, {48000, 2}};
+    for (const auto& size : lines) {
+        SCOPED_TRACE(size.frames * size.channels);
+        DataRef line("delay", "buffer");
+        ASSERT_TRUE(line.requestSize(size.frames, size.channels));
+        const size_t count = size.frames * size.channels;
+        double* samples = line.buffer().data();
+        EXPECT_EQ(line.buffer().sample(0), 0.0);
+        EXPECT_EQ(line.buffer().sample(size.frames - 1, size.channels - 1), 0.0);
+        EXPECT_EQ(faultsWhileWriting(samples, count), 0);
+    }
     DataRef line("delay", "buffer");
     ASSERT_TRUE(line.requestSize(65536, 1));
-    double* samples = line.buffer().data();
-    EXPECT_EQ(residentPages(samples, 65536 * sizeof(double)), 0u);
-    samples[0] = 1.0;
-    samples[40000] = 2.0;
-    EXPECT_EQ(residentPages(samples, 65536 * sizeof(double)), 2u);
-    EXPECT_EQ(line.buffer().sample(1), 0.0);
-    EXPECT_EQ(line.buffer().sample(65535), 0.0);
+    line.buffer().data()[40000] = 2.0;
     EXPECT_EQ(line.buffer().sample(40000), 2.0);
     ASSERT_TRUE(line.requestSize(32768, 2)); // resized: fresh zeros again
-    EXPECT_EQ(line.buffer().sample(0), 0.0);
+    EXPECT_EQ(line.buffer().sample(40000 / 2, 0), 0.0);
 }
 #endif

@@ -16,6 +16,10 @@
 #include <random>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 using TarvelHost::CapturedEvent;
@@ -354,6 +358,43 @@ TEST_F(TarvelPlugin, BlocksOnEveryThreadOfAHostsPoolAllocateNothing)
     for (int t = 0; t < poolSize; ++t)
         EXPECT_EQ(allocations[static_cast<size_t>(t)], 0u) << "pool thread " << t;
 }
+
+#if defined(__linux__)
+TEST_F(TarvelPlugin, AStageThatStartsDuringPlaybackTakesNoPageFaultsOnTheAudioThread)
+{
+    // The lines of a stage that has not run yet (the drive's alignment lines before Original
+    // mode, a reverb switched on) are backed when they are made, on the main thread; their
+    // first writes on the audio thread take no fault. A stage's first run may still map a few
+    // pages of its code.
+    startAudio();
+    PluginTests::StereoBlock in(frames, 0.1f), out(frames);
+    auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    };
+    const struct {
+        const char* what;
+        std::vector<ParamChange> before, start;
+    } cases[] = {
+        {"Original mode", {{Patchkit::tagHash("Global Mode"), 1.0, 0}}, {{Patchkit::tagHash("Global Mode"), 0.0, 0}}},
+        {"reverb engaged", {{Patchkit::tagHash("Reverb Bypass"), 1.0, 0}}, {{Patchkit::tagHash("Reverb Bypass"), 0.0, 0}}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        for (int b = 0; b < 400; ++b) // long enough for whatever runs to have touched its pages
+            plugin().process(in.channels(), 2, out.channels(), 2, frames, b == 0 ? row.before : std::vector<ParamChange>{});
+        long taken = 0;
+        for (int b = 0; b < 800; ++b) { // more than a second: every line has gone round
+            const std::vector<ParamChange> changes = b == 0 ? row.start : std::vector<ParamChange>{};
+            const long before = faults();
+            plugin().process(in.channels(), 2, out.channels(), 2, frames, changes);
+            taken += faults() - before;
+        }
+        EXPECT_LE(taken, 8);
+    }
+}
+#endif
 
 TEST_F(TarvelPlugin, TransportVariantsKeepTheAudioFinite)
 {
