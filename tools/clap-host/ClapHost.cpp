@@ -603,7 +603,11 @@ std::vector<ParamInfo> ClapInstance::params() const
 
 std::optional<ParamInfo> ClapInstance::findParam(const std::string& nameOrId) const
 {
-    const auto all = params();
+    return findParam(params(), nameOrId);
+}
+
+std::optional<ParamInfo> ClapInstance::findParam(const std::vector<ParamInfo>& all, const std::string& nameOrId)
+{
     for (const auto& p : all)
         if (p.name == nameOrId)
             return p;

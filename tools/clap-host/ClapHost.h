@@ -146,6 +146,8 @@ public:
     std::vector<ParamInfo> params() const;
     // By exact name, by name ignoring case and surrounding blanks, or by id (decimal or 0x hex).
     std::optional<ParamInfo> findParam(const std::string& nameOrId) const;
+    // The same among a list params() gave, for a caller that looks up several.
+    static std::optional<ParamInfo> findParam(const std::vector<ParamInfo>& all, const std::string& nameOrId);
     std::optional<double> value(clap_id id) const;
     std::optional<std::string> valueToText(clap_id id, double value) const;
     std::optional<double> textToValue(clap_id id, const std::string& text) const;

@@ -64,11 +64,14 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 bool resolveSettings(const ClapInstance& plugin, const RenderOptions& options, std::vector<ParamChange>& changes,
                      std::string& error)
 {
+    if (options.sets.empty())
+        return true;
+    const auto all = plugin.params(); // asked once for every setting
     for (const auto& [key, text] : options.sets) {
-        const auto param = plugin.findParam(key);
+        const auto param = ClapInstance::findParam(all, key);
         if (!param) {
             error = "no parameter '" + key + "'; the plug-in has:";
-            for (const auto& p : plugin.params())
+            for (const auto& p : all)
                 error += "\n  '" + p.name + "' (id " + std::to_string(p.id) + ")";
             return false;
         }
