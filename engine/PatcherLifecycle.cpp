@@ -3,6 +3,7 @@
 #include "patchmatic.h"
 
 #include "DefaultPresetSource.h"
+#include "stages/blocks/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,14 +153,17 @@ void patchmatic::allocateBuffers()
 // One period of a cosine, the same for every instance. Its first quarter is
 // evaluated once per process, by the first patcher that initialises (on the main
 // thread), and each instance's table is mirrored from it, so the period is exactly
-// symmetric: cos(pi - x) = -cos(x), cos(2 pi - x) = cos(x).
+// symmetric: cos(pi - x) = -cos(x), cos(2 pi - x) = cos(x). The quarter comes from
+// the block cosine (within 4e-16 of cos), which gives the same bits on every lane
+// set and platform, where the C library's cos differs between them.
 const std::vector<double>& patchmatic::cosineQuarter()
 {
     static const std::vector<double> quarter = [] {
         constexpr Index n = sineTableLength;
         std::vector<double> q(n / 4 + 1);
         for (Index i = 0; i <= n / 4; ++i)
-            q[i] = std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n));
+            q[i] = 2.0 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n);
+        Tarvel::VectorMath::cosBlock(q.data(), q.data(), static_cast<Index>(q.size()));
         return q;
     }();
     return quarter;

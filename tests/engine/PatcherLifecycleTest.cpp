@@ -129,7 +129,7 @@ TEST(PatcherLifecycle, SineTableIsOneSymmetricCosinePeriod)
         const double expected = std::cos(2.0 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n));
         worst = std::max(worst, std::fabs(sine.sample(i) - expected));
         ASSERT_EQ(sine.sample(i), sine.sample((n - i) % n)) << i;
-        if (i <= n / 2 && i != n / 4) { // the quarter point is the C library's cos(pi / 2)
+        if (i <= n / 2 && i != n / 4) { // the quarter point is cos(pi / 2) rounded, not 0
             ASSERT_EQ(sine.sample(i), -sine.sample(n / 2 - i)) << i;
         }
     }
