@@ -1,5 +1,7 @@
 #include "Lfo.h"
 
+#include "BeatPosition.h"
+
 #include "stages/blocks/PieceLength.h"
 #include "stages/blocks/VectorMath.h"
 
@@ -379,20 +381,23 @@ void Lfo::takeBeatEvent(double tempo) noexcept
 // (per sample, or steady) and glides out what is left of a correction; where
 // Listed, the phase frac(beat / length) is written to out first.
 template <bool Listed, bool SteadyTempo>
-void Lfo::advanceBeat(double* out, const double* tempo, double steadyTempo, Index from, Index to) noexcept
+void Lfo::runBeat(double* out, const double* tempo, double steadyTempo, Index from, Index to) noexcept
 {
     const double beatsPerSampleAtOneBpm = invSampleRate / 60.0;
     const double steadyAdvance = steadyTempo * beatsPerSampleAtOneBpm;
     double position = beatPosition, carry = beatCarry, glide = beatGlide;
     const double glideStep = beatGlideStep;
+    bool inOneGo = !Listed && SteadyTempo; // tried once no glide is left
     for (Index i = from; i < to; ++i) {
+        // A position nobody reads, at a steady tempo, moves on in one go where that is exact.
+        if (inOneGo && glide == 0.0) {
+            if (advanceBeat(position, carry, steadyAdvance, to - i))
+                break;
+            inOneGo = false;
+        }
         if constexpr (Listed)
             out[i] = fractionalPart((position + glide) * cyclesPerBeat);
-        // Compensated: the running position keeps step with the host's over long plays.
-        const double advance = (SteadyTempo ? steadyAdvance : tempo[i] * beatsPerSampleAtOneBpm) - carry;
-        const double moved = position + advance;
-        carry = (moved - position) - advance;
-        position = moved;
+        stepBeat(position, carry, SteadyTempo ? steadyAdvance : tempo[i] * beatsPerSampleAtOneBpm);
         if (glide > 0.0)
             glide = glide > glideStep ? glide - glideStep : 0.0;
         else if (glide < 0.0)
@@ -412,13 +417,13 @@ void Lfo::runBeatLocked(double* out, const double* tempo, Index n) noexcept
     const double steady = heldTempo.heldValue();
     auto advance = [&](Index from, Index to) {
         if (out != nullptr && tempo != nullptr)
-            advanceBeat<true, false>(out, tempo, steady, from, to);
+            runBeat<true, false>(out, tempo, steady, from, to);
         else if (out != nullptr)
-            advanceBeat<true, true>(out, tempo, steady, from, to);
+            runBeat<true, true>(out, tempo, steady, from, to);
         else if (tempo != nullptr)
-            advanceBeat<false, false>(out, tempo, steady, from, to);
+            runBeat<false, false>(out, tempo, steady, from, to);
         else
-            advanceBeat<false, true>(out, tempo, steady, from, to);
+            runBeat<false, true>(out, tempo, steady, from, to);
     };
     Index from = 0;
     if (beatEventPending && beatEventOffset >= 0 && static_cast<Index>(beatEventOffset) < n) {

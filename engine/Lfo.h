@@ -112,7 +112,7 @@ private:
     void bangButton();
     void runBeatLocked(double* out, const double* tempo, Patchkit::Index n) noexcept;
     template <bool Listed, bool SteadyTempo>
-    void advanceBeat(double* out, const double* tempo, double steadyTempo, Patchkit::Index from,
+    void runBeat(double* out, const double* tempo, double steadyTempo, Patchkit::Index from,
                      Patchkit::Index to) noexcept;
     void takeBeatEvent(double tempo) noexcept;
     void takeReportedBeat(double difference) noexcept;
