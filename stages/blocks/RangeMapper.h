@@ -1,6 +1,6 @@
 // Range mapper ("scale" with exponent): t = (v - inLow) / (inHigh - inLow),
 // shaped by t^exponent (mirrored for t <= 0), then mapped to outLow..outHigh.
-// No state besides the last mapped list; nothing to prepare.
+// No state besides the last mapped list (room for a pair kept from the start); nothing to prepare.
 #pragma once
 
 #include "RampGenerator.h"
@@ -14,9 +14,11 @@ namespace Tarvel {
 
 class RangeMapper {
 public:
-    RangeMapper(double fromLow, double fromHigh, double toLow, double toHigh, double shape = 1.0) noexcept
+    RangeMapper(double fromLow, double fromHigh, double toLow, double toHigh, double shape = 1.0)
         : inLow(fromLow), inHigh(fromHigh), outLow(toLow), outHigh(toHigh), exponent(shape)
     {
+        // Messages are mapped on the audio thread: room for a (value, time) pair up front.
+        output.reserve(2);
     }
 
     double map(double v) const noexcept

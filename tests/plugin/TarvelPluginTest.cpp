@@ -327,7 +327,7 @@ private:
 TEST_F(TarvelPlugin, BlocksOnEveryThreadOfAHostsPoolAllocateNothing)
 {
     // Host changes and the playing transport are queued from whichever thread runs the block;
-    // none of them may make that thread allocate, the twelfth thread no more than the first.
+    // none of them may make that thread allocate, from the run's first block on.
     if (!PluginTests::allocationCountingAvailable())
         GTEST_SKIP() << "allocation counting is off in this build";
     startAudio();
@@ -347,7 +347,7 @@ TEST_F(TarvelPlugin, BlocksOnEveryThreadOfAHostsPoolAllocateNothing)
         transport.advance(frames, 48000.0);
         return count;
     };
-    process(0); // the first block sets the patcher up; first-use work is allowed there
+    EXPECT_EQ(process(0), 0u) << "the first block";
     constexpr int poolSize = 12;
     std::vector<size_t> allocations(poolSize, 0);
     {
