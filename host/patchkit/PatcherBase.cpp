@@ -19,10 +19,11 @@ void SignalBuffer::resize(Index newLength)
     size = newLength;
 }
 
-void PatcherBase::setEventTime(MillisecondTime t) noexcept
+void PatcherBase::setEventTime(MillisecondTime t) noexcept { takeEventTime(t, currentTime()); }
+
+void PatcherBase::takeEventTime(MillisecondTime t, MillisecondTime now) noexcept
 {
     eventTime = t;
-    const MillisecondTime now = currentTime();
     if (t == now) {
         sampleOffset = 0; // the block's start, where every process begins: what the rounding gives
         return;
@@ -146,28 +147,30 @@ void PatcherBase::writeChildStates(PatcherState& state) const
         child->writeChildStates(state.getSubState("__sps").getSubState(child->objectName()));
 }
 
+// As setEventTime and on..., object by object in member order; the engine's time is read
+// once for every object that shares the engine (a host sends the beat position every block).
+template <typename Handle>
+void PatcherBase::passTransport(MillisecondTime time, MillisecondTime now, Handle handle)
+{
+    takeEventTime(time, now);
+    handle(*this);
+    for (auto& child : children)
+        child->passTransport(time, child->engineRef == engineRef ? now : child->currentTime(), handle);
+}
+
 void PatcherBase::receiveTempo(MillisecondTime time, double bpm)
 {
-    setEventTime(time);
-    onTempo(bpm);
-    for (auto& child : children)
-        child->receiveTempo(time, bpm);
+    passTransport(time, currentTime(), [bpm](PatcherBase& p) { p.onTempo(bpm); });
 }
 
 void PatcherBase::receiveTransport(MillisecondTime time, int state)
 {
-    setEventTime(time);
-    onTransport(state);
-    for (auto& child : children)
-        child->receiveTransport(time, state);
+    passTransport(time, currentTime(), [state](PatcherBase& p) { p.onTransport(state); });
 }
 
 void PatcherBase::receiveBeatTime(MillisecondTime time, double beats)
 {
-    setEventTime(time);
-    onBeatTime(beats);
-    for (auto& child : children)
-        child->receiveBeatTime(time, beats);
+    passTransport(time, currentTime(), [beats](PatcherBase& p) { p.onBeatTime(beats); });
 }
 
 void PatcherBase::receiveTimeSignature(MillisecondTime time, int numerator, int denominator)

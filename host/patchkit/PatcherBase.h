@@ -80,9 +80,9 @@ public:
     void setState(MillisecondTime, const PatcherState&) override {}
 
     // Transport: handled here (on...), then passed to every child in member order.
-    void receiveTempo(MillisecondTime time, double bpm) override;
-    void receiveTransport(MillisecondTime time, int state) override;
-    void receiveBeatTime(MillisecondTime time, double beats) override;
+    void receiveTempo(MillisecondTime time, double bpm) final;
+    void receiveTransport(MillisecondTime time, int state) final;
+    void receiveBeatTime(MillisecondTime time, double beats) final;
     void receiveTimeSignature(MillisecondTime time, int numerator, int denominator) override;
 
     // Messages: handled here (on...), then passed to the children in member order.
@@ -169,6 +169,11 @@ protected:
     std::string name;
 
 private:
+    // setEventTime with the engine's time already read.
+    void takeEventTime(MillisecondTime t, MillisecondTime now) noexcept;
+    template <typename Handle>
+    void passTransport(MillisecondTime time, MillisecondTime now, Handle handle);
+
     std::vector<std::unique_ptr<PatcherBase>> children;
     Index childParameters = 0; // the children's parameters, counted as they are created (hosts ask every block)
     std::vector<SignalBuffer*> signalBuffers;
