@@ -5,6 +5,8 @@
 #include "Signals.h"
 #include "Types.h"
 
+#include "support/TestEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,6 +184,63 @@ TEST(SetEventTime, OffsetsAreClampedToTheBlock)
     EXPECT_EQ(probe.offset(), 0);
     probe.setEventTime(1000.0);
     EXPECT_EQ(probe.offset(), 511);
+}
+
+// Tempo, transport and beat position go to every object in member order, each taking the
+// event at its own sample (its own rate and block; an object made before its parent had an
+// engine counts from time 0), as setEventTime gives it.
+TEST(SetEventTime, TransportReachesEveryObjectInMemberOrderAtItsOwnSample)
+{
+    struct Seen {
+        std::string who, what;
+        MillisecondTime time;
+        Int offset;
+        double value;
+    };
+    std::vector<Seen> seen;
+    struct Node : PatcherBase {
+        explicit Node(std::vector<Seen>* log, const char* own = "") : log(log) { name = own; }
+        using PatcherBase::beginBlock;
+        using PatcherBase::createChild;
+        void onTempo(double bpm) override { note("tempo", bpm); }
+        void onTransport(int state) override { note("transport", state); }
+        void onBeatTime(double beats) override { note("beats", beats); }
+        void note(const char* what, double value) { log->push_back({name, what, eventTime, sampleOffset, value}); }
+        std::vector<Seen>* log;
+    };
+    TarvelTest::TestEngine engine;
+    Node root(&seen, "root");
+    Node* early = root.createChild<Node>("early", &seen); // made before the engine was attached
+    root.setEngineAndPatcher(&engine, nullptr);
+    Node* left = root.createChild<Node>("left", &seen);
+    Node* inner = left->createChild<Node>("inner", &seen);
+    Node* right = root.createChild<Node>("right", &seen);
+    root.prepare(48000, 512, false);
+    inner->prepare(96000, 2048, false);
+    root.beginBlock(512);
+    early->beginBlock(64);
+    left->beginBlock(512);
+    inner->beginBlock(1024);
+    right->beginBlock(100);
+    engine.setTime(1000.0);
+
+    root.receiveTempo(1002.5, 97.0);     // 2.5 ms into the block
+    root.receiveTransport(1000.0, 1);    // at its start
+    root.receiveBeatTime(1010.0, 3.25);  // beyond the shorter blocks
+    const Seen expected[] = {
+        {"root", "tempo", 1002.5, 120, 97},   {"early", "tempo", 1002.5, 63, 97},  {"left", "tempo", 1002.5, 120, 97},
+        {"inner", "tempo", 1002.5, 240, 97},  {"right", "tempo", 1002.5, 99, 97},  {"root", "transport", 1000, 0, 1},
+        {"early", "transport", 1000, 63, 1},  {"left", "transport", 1000, 0, 1},   {"inner", "transport", 1000, 0, 1},
+        {"right", "transport", 1000, 0, 1},   {"root", "beats", 1010, 480, 3.25},  {"early", "beats", 1010, 63, 3.25},
+        {"left", "beats", 1010, 480, 3.25},   {"inner", "beats", 1010, 960, 3.25}, {"right", "beats", 1010, 99, 3.25},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].who + " " + seen[i].what, expected[i].who + " " + expected[i].what) << "call " << i;
+        EXPECT_EQ(seen[i].time, expected[i].time) << seen[i].who << " " << seen[i].what;
+        EXPECT_EQ(seen[i].offset, expected[i].offset) << seen[i].who << " " << seen[i].what;
+        EXPECT_EQ(seen[i].value, expected[i].value) << seen[i].who << " " << seen[i].what;
+    }
 }
 
 TEST(Platform, LogLinesHaveTheirPrefixAndMemoryServicesWork)
