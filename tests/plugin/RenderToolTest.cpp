@@ -182,6 +182,27 @@ TEST_F(RenderTool, MistakesAreReportedNotRendered)
     }
 }
 
+// --set finds its parameter by exact name, then by name ignoring case and the
+// blanks around it, then by id; a name wins over an id that reads the same.
+TEST(RenderToolSettings, FindParametersByNameLooselyOrById)
+{
+    const std::vector<TarvelHost::ParamInfo> params = {
+        {7, 0, "Gain"}, {32, 0, "Dry Mix"}, {5, 0, "Tone"}, {9, 0, "5"}, {40, 0, "GAIN"}};
+    const struct {
+        const char* key;
+        clap_id found; // CLAP_INVALID_ID: none
+    } cases[] = {
+        {"Gain", 7},           {"GAIN", 40},         {"gain", 7},          {"  dry mix\t", 32},
+        {"DRY MIX", 32},       {"dry  mix", CLAP_INVALID_ID}, {"Dry", CLAP_INVALID_ID}, {"5", 9},
+        {"32", 32},            {"0x20", 32},         {"0x05", 5},          {"4294967296", CLAP_INVALID_ID},
+        {"99", CLAP_INVALID_ID}, {"12abc", CLAP_INVALID_ID}, {"", CLAP_INVALID_ID}, {" ", CLAP_INVALID_ID},
+    };
+    for (const auto& c : cases) {
+        const auto param = TarvelHost::ClapInstance::findParam(params, c.key);
+        EXPECT_EQ(param ? param->id : CLAP_INVALID_ID, c.found) << "'" << c.key << "'";
+    }
+}
+
 } // namespace
 
 #endif

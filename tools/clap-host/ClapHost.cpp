@@ -12,10 +12,12 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 namespace TarvelHost {
 namespace {
@@ -606,22 +608,31 @@ std::optional<ParamInfo> ClapInstance::findParam(const std::string& nameOrId) co
     return findParam(params(), nameOrId);
 }
 
+namespace {
+// a and b alike but for letter case and the blanks around them, compared in place.
+bool sameNameLoosely(const std::string& a, const std::string& b)
+{
+    const auto trimmed = [](const std::string& s) {
+        const auto first = s.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            return std::string_view();
+        return std::string_view(s).substr(first, s.find_last_not_of(" \t") - first + 1);
+    };
+    const auto x = trimmed(a);
+    const auto y = trimmed(b);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](unsigned char l, unsigned char r) {
+        return std::tolower(l) == std::tolower(r);
+    });
+}
+} // namespace
+
 std::optional<ParamInfo> ClapInstance::findParam(const std::vector<ParamInfo>& all, const std::string& nameOrId)
 {
     for (const auto& p : all)
         if (p.name == nameOrId)
             return p;
-    auto normalise = [](std::string s) {
-        const auto first = s.find_first_not_of(" \t");
-        const auto last = s.find_last_not_of(" \t");
-        s = first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return s;
-    };
-    const auto wanted = normalise(nameOrId);
     for (const auto& p : all)
-        if (normalise(p.name) == wanted)
+        if (sameNameLoosely(p.name, nameOrId))
             return p;
     if (!nameOrId.empty()) {
         char* end = nullptr;
