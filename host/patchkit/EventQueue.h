@@ -13,11 +13,13 @@
 #pragma once
 
 #include "Events.h"
+#include "Platform.h"
 
 #include <concurrentqueue.h>
 #include <readerwriterqueue.h>
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace Patchkit {
 
@@ -27,10 +29,19 @@ namespace Patchkit {
 // 8192 serves eight threads queueing at once (the engine's holder, the host's and the
 // editor's threads are three). Each producer may hold up to 32 blocks (32768 events) before
 // its index would have to grow.
+// The room is backed when the queue is made (see backPages): the audio thread filling a block
+// for the first time, under automation, takes no page fault.
 struct EventQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
     static const size_t BLOCK_SIZE = 1024;
     static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 32;
     static const size_t EXPLICIT_INITIAL_INDEX_SIZE = 32;
+
+    static void* malloc(size_t size)
+    {
+        void* block = std::malloc(size);
+        backPages(block, size);
+        return block;
+    }
 };
 
 class EventQueue {

@@ -53,17 +53,6 @@ constexpr size_t kMappedFrom = 64 * 1024;
 // The smallest page of the systems we run on.
 constexpr size_t kPageBytes = 4096;
 
-// Fresh zero pages are only given memory when first written, and that costs a page fault each:
-// one byte of every page is written here, on the thread that allocates, so that the audio
-// thread that later runs through the block takes none.
-void backPages(void* block, size_t bytes)
-{
-    auto* bytesOf = static_cast<volatile unsigned char*>(block);
-    for (size_t at = 0; at < bytes; at += kPageBytes)
-        bytesOf[at] = 0;
-    bytesOf[bytes - 1] = 0;
-}
-
 void* mapZeroed(size_t bytes)
 {
 #ifdef _WIN32
@@ -94,6 +83,19 @@ void unmap(void* block, size_t bytes)
 #endif
 }
 } // namespace
+
+// Fresh pages are only given memory when first written, and that costs a page fault each:
+// one byte of every page is written here, on the thread that allocates, so that the audio
+// thread that later runs through the block takes none.
+void backPages(void* block, size_t bytes)
+{
+    if (block == nullptr || bytes == 0)
+        return;
+    auto* bytesOf = static_cast<volatile unsigned char*>(block);
+    for (size_t at = 0; at < bytes; at += kPageBytes)
+        bytesOf[at] = 0;
+    bytesOf[bytes - 1] = 0;
+}
 
 void* PlatformInterfaceStdLib::allocateZeroed(size_t bytes)
 {

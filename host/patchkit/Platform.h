@@ -8,6 +8,10 @@
 
 namespace Patchkit {
 
+// Writes one byte of every page of a fresh block (its contents are left to its user), so that
+// the memory is backed now, on this thread, and not at its first write on the audio thread.
+void backPages(void* block, size_t bytes);
+
 class PlatformInterface {
 public:
     virtual ~PlatformInterface() = default;

@@ -394,6 +394,33 @@ TEST_F(TarvelPlugin, AStageThatStartsDuringPlaybackTakesNoPageFaultsOnTheAudioTh
         EXPECT_LE(taken, 8);
     }
 }
+
+TEST_F(TarvelPlugin, HostAutomationTakesNoPageFaultsOnTheAudioThread)
+{
+    // Host changes go through the parameter queues, whose room is backed when they are made:
+    // automation filling the queue's blocks for the first time takes no fault on the audio thread.
+    startAudio();
+    PluginTests::StereoBlock in(frames, 0.1f), out(frames);
+    auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    };
+    const clap_id gain = Patchkit::tagHash("Gain");
+    for (int b = 0; b < 50; ++b) // the first blocks set the patcher up
+        plugin().process(in.channels(), 2, out.channels(), 2, frames, {{gain, 0.5, 0}});
+    long taken = 0;
+    for (int b = 0; b < 2000; ++b) {
+        std::vector<ParamChange> changes{{gain, (b % 10) / 10.0, static_cast<uint32_t>(b) % frames}};
+        if (b % 100 == 50) // a burst, as a host sends when a lane is drawn or a song is located
+            for (int i = 0; i < 300; ++i)
+                changes.push_back({gain, (i % 7) / 7.0, static_cast<uint32_t>(i) % frames});
+        const long before = faults();
+        plugin().process(in.channels(), 2, out.channels(), 2, frames, changes);
+        taken += faults() - before;
+    }
+    EXPECT_LE(taken, 8);
+}
 #endif
 
 TEST_F(TarvelPlugin, TransportVariantsKeepTheAudioFinite)
