@@ -7,7 +7,7 @@
 // it cannot prove them it changes nothing and the caller steps.
 //
 // Why n steps have a closed form: let u be the last place of the advance a.
-// While the position P is at least 1 (so above a) and the carry C is a
+// While the position P is at least twice the top of a's binade and the carry C is a
 // multiple of u with a + |C| below the top of a's binade, d = a - C is exact;
 // P + d rounds to M, and C' = (M - P) - d is that rounding's exact error (P is
 // the larger term), again a multiple of u and at most half a last place of
@@ -76,13 +76,13 @@ inline bool advanceBeat(double& position, double& carry, double advance, Patchki
 {
     using namespace BeatPositionDetail;
     // Far inside the normal range, and counts that fit: P below 2^40 beats, a above 2^-60.
-    if (!(position >= 1.0 && position < 0x1p40 && advance >= 0x1p-60 && advance < 0x1p-4) || n > (Patchkit::Index{1} << 40))
+    if (!(position >= 0x1p-56 && position < 0x1p40 && advance >= 0x1p-60 && advance < 0x1p-4) || n > (Patchkit::Index{1} << 40))
         return false;
     if (n == 0)
         return true;
     const Parts a = partsOf(advance), p = partsOf(position);
-    if (p.exponent - a.exponent > 72)
-        return false; // P0 in u's would not fit
+    if (p.exponent < a.exponent + 2 || p.exponent - a.exponent > 72)
+        return false; // P0 not above every d, or P0 in u's would not fit
     // Every position of the run stays below this bound, every carry within half its last place.
     const double bound = position + 2.0 * static_cast<double>(n) * advance + 2.0;
     const int halfPlace = partsOf(bound).exponent - 53 - (a.exponent - 52); // in u's: 2^halfPlace
@@ -106,7 +106,7 @@ inline bool advanceBeat(double& position, double& carry, double advance, Patchki
                         + static_cast<Count>(n) * a.mantissa;
     const int shift = bitLength(total) - 53;
     if (shift <= 0)
-        return false; // not reached for a position above 1
+        return false; // not reached for a position above the advance
     Count kept = total >> shift;
     const Count rest = total - (kept << shift), half = Count{1} << (shift - 1);
     if (rest > half || (rest == half && (kept & 1) != 0))

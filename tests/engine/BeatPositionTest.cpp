@@ -53,6 +53,7 @@ TEST(BeatPosition, MovedOnInOneGoAsSteppingItToTheBit)
     };
     const Regime regimes[] = {
         {"the first bar", 1.0, 120.0, 48000.0, true},
+        {"the first beat", 0.001, 120.0, 48000.0, true},
         {"a slow song at 44.1 kHz", 3.25, 61.0, 44100.0, true},
         {"a fast one at 192 kHz", 200.0, 240.0, 192000.0, true},
         {"late in a long song", 5000.0, 97.0, 48000.0, true},
@@ -91,7 +92,9 @@ TEST(BeatPosition, AwkwardValuesAreSteppedOrDeclined)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double topOfBinade = std::nextafter(0x1p-14, 0.0); // the largest advance below 2^-14
     const Beat starts[] = {
-        {0.5, 0.0},           // below one beat: declined
+        {0.5, 0.0},           // the first beat of a song
+        {1e-4, 0.0},          // the first samples: declined below four times an advance of 2^-15 .. 2^-14
+        {0x1p-12, 0.0},       // and taken from there
         {1.0, 0.0},
         {0x1p10, 0.0},        // on a binade's start
         {-3.0, 0.0},          // a count-in before the first beat: declined
