@@ -360,6 +360,20 @@ TEST_F(TarvelPlugin, BlocksOnEveryThreadOfAHostsPoolAllocateNothing)
 }
 
 #if defined(__linux__)
+// Page faults the calling thread takes while the plug-in processes one block.
+long faultsInBlock(TarvelHost::ClapInstance& plugin, PluginTests::StereoBlock& in, PluginTests::StereoBlock& out, uint32_t frames,
+                   const std::vector<ParamChange>& changes)
+{
+    auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    };
+    const long before = faults();
+    plugin.process(in.channels(), 2, out.channels(), 2, frames, changes);
+    return faults() - before;
+}
+
 TEST_F(TarvelPlugin, AStageThatStartsDuringPlaybackTakesNoPageFaultsOnTheAudioThread)
 {
     // The lines of a stage that has not run yet (the drive's alignment lines before Original
@@ -368,11 +382,6 @@ TEST_F(TarvelPlugin, AStageThatStartsDuringPlaybackTakesNoPageFaultsOnTheAudioTh
     // pages of its code.
     startAudio();
     PluginTests::StereoBlock in(frames, 0.1f), out(frames);
-    auto faults = [] {
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        return usage.ru_minflt + usage.ru_majflt;
-    };
     const struct {
         const char* what;
         std::vector<ParamChange> before, start;
@@ -386,10 +395,7 @@ TEST_F(TarvelPlugin, AStageThatStartsDuringPlaybackTakesNoPageFaultsOnTheAudioTh
             plugin().process(in.channels(), 2, out.channels(), 2, frames, b == 0 ? row.before : std::vector<ParamChange>{});
         long taken = 0;
         for (int b = 0; b < 800; ++b) { // more than a second: every line has gone round
-            const std::vector<ParamChange> changes = b == 0 ? row.start : std::vector<ParamChange>{};
-            const long before = faults();
-            plugin().process(in.channels(), 2, out.channels(), 2, frames, changes);
-            taken += faults() - before;
+            taken += faultsInBlock(plugin(), in, out, frames, b == 0 ? row.start : std::vector<ParamChange>{});
         }
         EXPECT_LE(taken, 8);
     }
@@ -401,11 +407,6 @@ TEST_F(TarvelPlugin, HostAutomationTakesNoPageFaultsOnTheAudioThread)
     // automation filling the queue's blocks for the first time takes no fault on the audio thread.
     startAudio();
     PluginTests::StereoBlock in(frames, 0.1f), out(frames);
-    auto faults = [] {
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        return usage.ru_minflt + usage.ru_majflt;
-    };
     const clap_id gain = Patchkit::tagHash("Gain");
     for (int b = 0; b < 50; ++b) // the first blocks set the patcher up
         plugin().process(in.channels(), 2, out.channels(), 2, frames, {{gain, 0.5, 0}});
@@ -415,9 +416,7 @@ TEST_F(TarvelPlugin, HostAutomationTakesNoPageFaultsOnTheAudioThread)
         if (b % 100 == 50) // a burst, as a host sends when a lane is drawn or a song is located
             for (int i = 0; i < 300; ++i)
                 changes.push_back({gain, (i % 7) / 7.0, static_cast<uint32_t>(i) % frames});
-        const long before = faults();
-        plugin().process(in.channels(), 2, out.channels(), 2, frames, changes);
-        taken += faults() - before;
+        taken += faultsInBlock(plugin(), in, out, frames, changes);
     }
     EXPECT_LE(taken, 8);
 }
