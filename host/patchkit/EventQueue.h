@@ -23,14 +23,13 @@
 
 namespace Patchkit {
 
-// Blocks of 1024 events: the queue writes each block's bookkeeping when it is made, so small
-// blocks would touch every page of the room up front; with large ones the room's pages are
-// backed as events first fill them. A producer takes a whole block at a time, so a room of
-// 8192 serves eight threads queueing at once (the engine's holder, the host's and the
-// editor's threads are three). Each producer may hold up to 32 blocks (32768 events) before
-// its index would have to grow.
-// The room is backed when the queue is made (see backPages): the audio thread filling a block
-// for the first time, under automation, takes no page fault.
+// Blocks of 1024 events: the queue writes each block's bookkeeping when it is made, and a few
+// large blocks have less of it than many small ones. A producer takes a whole block at a time,
+// so a room of 8192 serves eight threads queueing at once (the engine's holder, the host's and
+// the editor's threads are three). Each producer may hold up to 32 blocks (32768 events)
+// before its index would have to grow.
+// The whole room is backed when the queue is made (see backPages): the audio thread filling a
+// block for the first time, under automation, takes no page fault.
 struct EventQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
     static const size_t BLOCK_SIZE = 1024;
     static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 32;
