@@ -783,9 +783,8 @@ void Engine::endProcess(bool ownRun) noexcept
         // block, and so does any save waiting for them.
         if (interfaceEventsQueued)
             pendingWork.fetch_or(InterfaceEventsQueued, std::memory_order_relaxed);
-    } else if (requestsTaken != requestsReported) {
+    } else if (requestsTaken != requestsServed.load(std::memory_order_relaxed)) {
         // After the values: a save that sees its request served reads what this block published.
-        requestsReported = requestsTaken;
         requestsServed.store(requestsTaken, std::memory_order_release);
     }
     if (!heldForRun.load(std::memory_order_relaxed))

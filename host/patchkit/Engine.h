@@ -259,8 +259,7 @@ private:
     // requestsServed once it has published its values.
     std::atomic<uint64_t> snapshotRequests{0};
     std::atomic<uint64_t> requestsServed{0};
-    uint64_t requestsTaken = 0;    // engine holder: snapshotRequests as this block read it
-    uint64_t requestsReported = 0; // engine holder: what requestsServed says
+    uint64_t requestsTaken = 0; // engine holder: snapshotRequests as this block read it
     bool interfaceEventsQueued = false; // audio thread: the interfaces have events for this host block
     // Engine holder: the time at which the next interface flushes its coalesced notifications.
     MillisecondTime nextNotificationFlush = -std::numeric_limits<MillisecondTime>::infinity();
