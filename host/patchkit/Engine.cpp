@@ -236,8 +236,8 @@ void Engine::readPatcherShape() noexcept
 
 void Engine::sizeConversionBuffers(Index maxBlock)
 {
-    const Index ins = std::min<Index>(installed->inputChannelCount() + installed->signalInParameterCount(), kMaxChannels);
-    const Index outs = std::min<Index>(installed->outputChannelCount() + installed->signalOutParameterCount(), kMaxChannels);
+    const Index ins = std::min<Index>(shape.inputs, kMaxChannels);
+    const Index outs = std::min<Index>(shape.outputs, kMaxChannels);
     silence.assign(maxBlock, 0.0);
     scratch.assign(maxBlock, 0.0);
     convertIn.assign(ins * maxBlock, 0.0);
@@ -316,14 +316,16 @@ bool Engine::installPatcher(PatcherPtr p)
     for (auto* pi : registered)
         pi->refreshShadowValues();
 
-    if (oldRate != 0 || oldSize != 0) {
+    const bool wasPrepared = oldRate != 0 || oldSize != 0;
+    if (wasPrepared) {
         if (oldRate > 0)
             msPerSample = 1000.0 / oldRate;
         restartClock();
         installed->prepare(oldRate, oldSize, false);
-        sizeConversionBuffers(oldSize);
     }
     readPatcherShape();
+    if (wasPrepared)
+        sizeConversionBuffers(oldSize);
     publishSnapshot();
     installLock.store(false, std::memory_order_release);
     release();

@@ -198,6 +198,7 @@ private:
     void pruneReleasedInterfaces();
     // With the engine held, after the patcher was installed or prepared.
     void readPatcherShape() noexcept;
+    // After readPatcherShape: the double buffers for the patcher's channels.
     void sizeConversionBuffers(Index maxBlock);
     void advanceClock(Index frames) noexcept;
     void restartClock() noexcept;
