@@ -78,7 +78,6 @@ public:
     void clearTail() noexcept;
     // Seeds the noise generator (setupObjects seeds it from the clock and rand).
     void seedNoise(double seed) noexcept { noise.seed(seed); }
-    BandLimitedNoise& noiseSource() noexcept { return noise; }
 
     void receiveDataRefUpdate(Patchkit::Index index, Patchkit::MillisecondTime time) override;
 

@@ -48,7 +48,6 @@ public:
     // start-up values of this stage and its children.
     void setupObjects();
     void seedNoise(double seed) noexcept { noise.seed(seed); }
-    BandLimitedNoise& noiseSource() noexcept { return noise; }
 
     void setIntensity(double normalised, Patchkit::MillisecondTime time);
     void setVolume(double normalised, Patchkit::MillisecondTime time);
