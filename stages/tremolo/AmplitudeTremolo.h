@@ -3,8 +3,9 @@
 // morphs towards a 150 Hz-smoothed square wave. Inputs: audio, modulator
 // (-1..1), depth (0..1); one output; no parameters.
 // Its number box "<container>/TremoloAmplitud/number~_obj-5" watches the
-// depth: each depth it reports comes back one longest block after its sample
-// as a clock event, which switches the waveform selector (above 0.75: morph).
+// depth: each depth it reports comes back one longest piece (longestPieceFrames)
+// after its sample as a clock event, which switches the waveform selector
+// (above 0.75: morph).
 // Messages to the number box: "mode" 1 / 2 (value / monitor mode), "sig"
 // (its value). Audio thread only.
 #pragma once
