@@ -69,7 +69,8 @@ public:
     virtual void storePendingNotification(const ParameterEvent& cause, Index index, ParameterValue value) = 0;
     // A state sets the parameter: a notification still pending for it is older and must not follow.
     virtual void dropPendingNotification(Index /*index*/) {}
-    // Audio thread, each block: queued events into the engine's schedule, times raised to `now`.
+    // Engine thread, in a block that the interfaces left events for (or outside a run, by the
+    // engine's holder): queued events into the engine's schedule, times raised to `now`.
     virtual void moveQueuedEvents(MillisecondTime /*now*/) {}
     virtual void flushPendingNotifications(MillisecondTime /*now*/) {}
     // Engine thread: the first time at which flushPendingNotifications has work to do.
