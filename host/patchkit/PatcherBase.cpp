@@ -175,10 +175,8 @@ void PatcherBase::receiveBeatTime(MillisecondTime time, double beats)
 
 void PatcherBase::receiveTimeSignature(MillisecondTime time, int numerator, int denominator)
 {
-    setEventTime(time);
-    onTimeSignature(numerator, denominator);
-    for (auto& child : children)
-        child->receiveTimeSignature(time, numerator, denominator);
+    passTransport(time, currentTime(),
+                  [numerator, denominator](PatcherBase& p) { p.onTimeSignature(numerator, denominator); });
 }
 
 void PatcherBase::receiveNumber(MessageTag tag, ObjectId object, MillisecondTime time, ParameterValue value)
