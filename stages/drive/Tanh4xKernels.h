@@ -51,22 +51,6 @@ inline T halfWay(T far, T to, T from, T before) noexcept
     return T(9.0 / 16.0) * (to + from) - T(1.0 / 16.0) * (far + before);
 }
 
-// tanh over a few values in place, in zero-padded batches.
-template <class Arch>
-inline void tanhInPaddedBatches(double* p, Index count) noexcept
-{
-    using L = xsimd::batch<double, Arch>;
-    for (Index start = 0; start < count; start += L::size) {
-        const Index used = count - start < L::size ? count - start : L::size;
-        alignas(64) double lanes[L::size] = {};
-        for (Index k = 0; k < used; ++k)
-            lanes[k] = p[start + k];
-        VectorMath::kernels::tanhLanes<Arch>(L::load_aligned(lanes)).store_aligned(lanes);
-        for (Index k = 0; k < used; ++k)
-            p[start + k] = lanes[k];
-    }
-}
-
 // The segment from x2 (t = 0) to x1 (t = 1) at four points per sample (the
 // point at t = 1 is x1 itself), saturated: tanh as VectorMath's tanhBlock
 // gives it. A block of at least one batch runs in batches only, the last one
@@ -91,10 +75,10 @@ void saturatedPoints(const Sequences& s, Index frames) noexcept
             quarter[n + 1] = quarterOfTheWay(x0, x1, x2, x3);
             full[n + 3] = x1;
         }
-        tanhInPaddedBatches<Arch>(half + 3, frames);
-        tanhInPaddedBatches<Arch>(threeQuarter + 3, frames);
-        tanhInPaddedBatches<Arch>(quarter + 1, frames);
-        tanhInPaddedBatches<Arch>(full + 3, frames);
+        VectorMath::kernels::tanhBlock<Arch>(half + 3, half + 3, frames);
+        VectorMath::kernels::tanhBlock<Arch>(threeQuarter + 3, threeQuarter + 3, frames);
+        VectorMath::kernels::tanhBlock<Arch>(quarter + 1, quarter + 1, frames);
+        VectorMath::kernels::tanhBlock<Arch>(full + 3, full + 3, frames);
         return;
     }
     for (Index n = 0;; n += width) {
