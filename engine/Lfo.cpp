@@ -347,6 +347,7 @@ const char* Lfo::ownTagName(MessageTag tag) const
 // what was shown is glided out, a large one (or any after a start) jumps.
 void Lfo::takeReportedBeat(double difference) noexcept
 {
+    unsteppedBeats = 0; // replaced: the steps it waited for no longer matter
     beatPosition = beatEventValue;
     beatCarry = 0.0;
     if (beatLockPending || std::fabs(difference) > beatGlideLimit) {
@@ -368,6 +369,7 @@ void Lfo::takeBeatEvent(double tempo) noexcept
     beatEventPending = false;
     if (hostTempoIsZero && !beatLockPending)
         return;
+    catchUpBeat();
     const double shown = beatPosition + beatGlide;
     const double difference = shown - beatEventValue;
     const bool agrees =
@@ -375,6 +377,18 @@ void Lfo::takeBeatEvent(double tempo) noexcept
     if (!agrees)
         takeReportedBeat(difference);
     beatLockPending = false;
+}
+
+// The steps a position nobody read has waited for, made now: in one go where
+// that is exact, else one by one, to the same bits either way.
+void Lfo::catchUpBeat() noexcept
+{
+    if (unsteppedBeats == 0)
+        return;
+    if (!advanceBeat(beatPosition, beatCarry, unsteppedAdvance, unsteppedBeats))
+        for (Index i = 0; i < unsteppedBeats; ++i)
+            stepBeat(beatPosition, beatCarry, unsteppedAdvance);
+    unsteppedBeats = 0;
 }
 
 // Samples [from, to) of the running position, which advances with the tempo
@@ -385,6 +399,13 @@ void Lfo::runBeat(double* out, const double* tempo, double steadyTempo, Index fr
 {
     const double beatsPerSampleAtOneBpm = invSampleRate / 60.0;
     const double steadyAdvance = steadyTempo * beatsPerSampleAtOneBpm;
+    if (!Listed && SteadyTempo && beatGlide == 0.0 && (unsteppedBeats == 0 || unsteppedAdvance == steadyAdvance)) {
+        // A position nobody reads, at a steady tempo: its steps wait until it is next read.
+        unsteppedAdvance = steadyAdvance;
+        unsteppedBeats += to - from;
+        return;
+    }
+    catchUpBeat();
     double position = beatPosition, carry = beatCarry, glide = beatGlide;
     const double glideStep = beatGlideStep;
     bool inOneGo = !Listed && SteadyTempo; // tried once no glide is left
@@ -595,6 +616,7 @@ void Lfo::takeBeatPositionWhileStopped(Index n) noexcept
     if (!hostTempoIsZero || beatLockPending) {
         beatPosition = beatEventValue;
         beatCarry = 0.0;
+        unsteppedBeats = 0;
         beatGlide = 0.0;
         beatGlideStep = 0.0;
         beatLockPending = true;

@@ -115,6 +115,7 @@ private:
     void runBeat(double* out, const double* tempo, double steadyTempo, Patchkit::Index from,
                      Patchkit::Index to) noexcept;
     void takeBeatEvent(double tempo) noexcept;
+    void catchUpBeat() noexcept;
     void takeReportedBeat(double difference) noexcept;
     void takeBeatPositionWhileStopped(Patchkit::Index n) noexcept;
 
@@ -145,6 +146,9 @@ private:
     // offset still being glided out after the host corrected it.
     double beatPosition = 0.0;
     double beatCarry = 0.0; // what the last additions to beatPosition lost to rounding
+    // Steps of unsteppedAdvance not yet added to beatPosition (nobody read it since).
+    Patchkit::Index unsteppedBeats = 0;
+    double unsteppedAdvance = 0.0;
     double beatGlide = 0.0;
     double beatGlideStep = 0.0;
     bool beatLockPending = true;

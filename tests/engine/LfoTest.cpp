@@ -284,16 +284,24 @@ struct SongLfo {
         lfo.receiveTempo(0.0, tempo);
         lfo.receiveTransport(0.0, 1);
     }
+    // syncFrom: before the first block that starts there the LFO runs free (its
+    // waveform does not follow the beat position, which nobody then reads).
     SignalVector play(const std::vector<Index>& pattern, SampleIndex frames, SampleIndex engagedAt, bool skipping,
-                      const std::vector<TransportChange>& changes)
+                      const std::vector<TransportChange>& changes, SampleIndex syncFrom = 0)
     {
         SignalVector out1(static_cast<size_t>(frames)), out2(out1.size());
         size_t next = 0;
         bool playing = true;
+        if (syncFrom > 0)
+            lfo.setSyncMode(0.0, 0.0);
         for (SampleIndex start = 0, k = 0; start < frames; ++k) {
             const Index n = std::min<Index>(pattern[k % pattern.size()], static_cast<Index>(frames - start));
             const MillisecondTime now = static_cast<double>(start) * 1000.0 / rate;
             engine.setTime(now);
+            if (syncFrom > 0 && start >= syncFrom && syncedAt == notYet) {
+                lfo.setSyncMode(2.0, now);
+                syncedAt = start;
+            }
             lfo.receiveBeatTime(now, beat);
             for (; next < changes.size() && changes[next].sample < start + n; ++next) {
                 const TransportChange& c = changes[next];
@@ -326,6 +334,8 @@ struct SongLfo {
     RecordingTapSink tap;
     double beat, tempo;
     int skippedBlocks = 0;
+    static constexpr SampleIndex notYet = ~SampleIndex{0};
+    SampleIndex syncedAt = notYet;
 };
 
 TEST(LfoBeatLock, ADisengagedStretchWithThePlayingTransportLeavesThePhaseToTheBit)
@@ -363,6 +373,44 @@ TEST(LfoBeatLock, ADisengagedStretchWithThePlayingTransportLeavesThePhaseToTheBi
                                    << " samples after the engagement, output " << 1 + first / (a.size() / 2);
         EXPECT_GT(skipping.skippedBlocks, 20) << song.what << ": the stretch was never skipped";
         EXPECT_GT(*std::max_element(a.begin(), a.end()), 0.99) << song.what;
+    }
+}
+
+TEST(LfoBeatLock, HostSyncTakenDuringPlaybackFindsTheBeatToTheBit)
+{
+    // Running free while the host plays, the LFO still counts the beat position (nobody
+    // reads it). Switched to host sync mid-song, it must follow the very position of
+    // one that was in host sync throughout.
+    struct Song {
+        const char* what;
+        double firstBeat, bpm;
+        std::vector<Index> pattern;
+        std::vector<TransportChange> changes;
+    };
+    const Song songs[] = {
+        {"a steady song", 3.25, 97.0, {512, 37, 1, 2048, 300, 64}, {}},
+        {"late in a long song", 5000.0, 133.0, {2048, 500, 31}, {}},
+        {"small corrections", 16.0, 120.0, {256, 1024, 7},
+         {{4000, TransportChange::Nudge, 0.004}, {4100, TransportChange::Nudge, -0.002}, {99990, TransportChange::Nudge, 0.001}}},
+        {"a seek and tempo changes", 40.0, 110.0, {512, 333, 2048},
+         {{20005, TransportChange::Seek, 96.5}, {47999, TransportChange::Tempo, 172.0}, {99000, TransportChange::Tempo, 60.5}}},
+        {"stopped and started again", 8.0, 90.0, {128, 2048, 5},
+         {{30000, TransportChange::Stop, 0}, {41111, TransportChange::Seek, 64.0}, {52003, TransportChange::Start, 0}}},
+    };
+    const SampleIndex from = 100000, frames = from + 48000;
+    for (const Song& song : songs) {
+        SongLfo free(song.firstBeat, song.bpm), synced(song.firstBeat, song.bpm);
+        const SignalVector a = free.play(song.pattern, frames, from, false, song.changes, from);
+        const SignalVector b = synced.play(song.pattern, frames, from, false, song.changes);
+        ASSERT_TRUE(free.syncedAt >= from && free.syncedAt < from + 4096) << song.what;
+        const size_t half = a.size() / 2, skip = static_cast<size_t>(free.syncedAt - from);
+        for (size_t output = 0; output < 2; ++output) {
+            size_t first = skip;
+            while (first < half && std::memcmp(&a[output * half + first], &b[output * half + first], sizeof(double)) == 0)
+                ++first;
+            EXPECT_EQ(first, half) << song.what << ": first difference " << first - skip
+                                   << " samples after host sync was taken, output " << 1 + output;
+        }
     }
 }
 
