@@ -23,9 +23,10 @@ void PatcherBase::setEventTime(MillisecondTime t) noexcept { takeEventTime(t, cu
 
 void PatcherBase::takeEventTime(MillisecondTime t, MillisecondTime now) noexcept
 {
-    eventTime = t;
+    ownEventTime = t;
+    eventTimeMark = sampleOffsetMark = transport->count;
     if (t == now) {
-        sampleOffset = 0; // the block's start, where every process begins: what the rounding gives
+        ownSampleOffset = 0; // the block's start, where every process begins: what the rounding gives
         return;
     }
     auto offset = static_cast<Int>(roundToNearest((t - now) * sr * 0.001));
@@ -33,7 +34,7 @@ void PatcherBase::takeEventTime(MillisecondTime t, MillisecondTime now) noexcept
         offset = blockFrames - 1;
     if (offset < 0)
         offset = 0;
-    sampleOffset = offset;
+    ownSampleOffset = offset;
 }
 
 void PatcherBase::prepare(SampleRate rate, Index maxBlock, bool force)
@@ -57,6 +58,22 @@ void PatcherBase::prepare(SampleRate rate, Index maxBlock, bool force)
     }
     for (auto& child : children)
         child->prepare(rate, maxBlock, force);
+    if (transport == &ownTransport) { // the tree's root (not the audio thread: the list may grow)
+        ownTransport.visits.clear();
+        listTransportVisits(ownTransport.visits, engineRef);
+        ownTransport.visitsEngine = engineRef;
+        ownTransport.visitsCurrent = true;
+    }
+}
+
+// The objects that hear the transport or keep another engine's time than the root, in member order.
+void PatcherBase::listTransportVisits(std::vector<PatcherBase*>& visits, const EngineInterface* rootEngine) const
+{
+    for (const auto& child : children) {
+        if (child->hearsTransport() || child->engineRef != rootEngine)
+            visits.push_back(child.get());
+        child->listTransportVisits(visits, rootEngine);
+    }
 }
 
 void PatcherBase::clearAudioState()
@@ -148,35 +165,60 @@ void PatcherBase::writeChildStates(PatcherState& state) const
 }
 
 // As setEventTime and on..., object by object in member order; the engine's time is read
-// once for every object that shares the engine (a host sends the beat position every block).
+// once for every object that shares the engine.
 template <typename Handle>
 void PatcherBase::passTransport(MillisecondTime time, MillisecondTime now, Handle handle)
 {
     takeEventTime(time, now);
-    handle(*this);
+    if (hearsTransport())
+        handle(*this);
     for (auto& child : children)
         child->passTransport(time, child->engineRef == engineRef ? now : child->currentTime(), handle);
 }
 
+// What passTransport gives every object, in steps as many as the objects that act on it
+// (a host sends the beat position every block): an event at the block's start is the time
+// every object on the root's engine takes with sample 0, so the root notes it for all of
+// them at once; the others take it themselves. Object by object where it is not.
+template <typename Handle>
+void PatcherBase::deliverTransport(MillisecondTime time, Handle handle)
+{
+    const MillisecondTime now = currentTime();
+    TransportTime& noted = ownTransport;
+    if (transport != &noted || time != now || !noted.visitsCurrent || noted.visitsEngine != engineRef) {
+        passTransport(time, now, handle);
+        return;
+    }
+    ++noted.count;
+    noted.time = time;
+    if (hearsTransport())
+        handle(*this);
+    for (PatcherBase* object : noted.visits) {
+        if (object->engineRef != engineRef)
+            object->takeEventTime(time, object->currentTime());
+        if (object->hearsTransport())
+            handle(*object);
+    }
+}
+
 void PatcherBase::receiveTempo(MillisecondTime time, double bpm)
 {
-    passTransport(time, currentTime(), [bpm](PatcherBase& p) { p.onTempo(bpm); });
+    deliverTransport(time, [bpm](PatcherBase& p) { p.onTempo(bpm); });
 }
 
 void PatcherBase::receiveTransport(MillisecondTime time, int state)
 {
-    passTransport(time, currentTime(), [state](PatcherBase& p) { p.onTransport(state); });
+    deliverTransport(time, [state](PatcherBase& p) { p.onTransport(state); });
 }
 
 void PatcherBase::receiveBeatTime(MillisecondTime time, double beats)
 {
-    passTransport(time, currentTime(), [beats](PatcherBase& p) { p.onBeatTime(beats); });
+    deliverTransport(time, [beats](PatcherBase& p) { p.onBeatTime(beats); });
 }
 
 void PatcherBase::receiveTimeSignature(MillisecondTime time, int numerator, int denominator)
 {
-    passTransport(time, currentTime(),
-                  [numerator, denominator](PatcherBase& p) { p.onTimeSignature(numerator, denominator); });
+    deliverTransport(time, [numerator, denominator](PatcherBase& p) { p.onTimeSignature(numerator, denominator); });
 }
 
 void PatcherBase::receiveNumber(MessageTag tag, ObjectId object, MillisecondTime time, ParameterValue value)

@@ -10,6 +10,7 @@
 #include "PatcherInterface.h"
 #include "Signals.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ private:
 class PatcherBase : public PatcherInterfaceImpl {
 public:
     PatcherBase() = default;
+    PatcherBase(const PatcherBase&) = delete;
+    PatcherBase& operator=(const PatcherBase&) = delete;
     ~PatcherBase() override = default;
 
     // --- time bookkeeping -------------------------------------------------
@@ -79,11 +82,12 @@ public:
     void writeChildStates(PatcherState& state) const;
     void setState(MillisecondTime, const PatcherState&) override {}
 
-    // Transport: handled here (on...), then passed to every child in member order.
+    // Transport: every object of the tree takes the event's time (setEventTime), and the
+    // objects that hear the transport (hearsTransport) handle it (on...), in member order.
     void receiveTempo(MillisecondTime time, double bpm) final;
     void receiveTransport(MillisecondTime time, int state) final;
     void receiveBeatTime(MillisecondTime time, double beats) final;
-    void receiveTimeSignature(MillisecondTime time, int numerator, int denominator) override;
+    void receiveTimeSignature(MillisecondTime time, int numerator, int denominator) final;
 
     // Messages: handled here (on...), then passed to the children in member order.
     void receiveNumber(MessageTag tag, ObjectId object, MillisecondTime time, ParameterValue value) override;
@@ -103,6 +107,8 @@ protected:
         auto child = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = child.get();
         raw->engineRef = engineRef;
+        raw->transport = transport;
+        transport->visitsCurrent = false;
         raw->parent = this;
         raw->parentEventTarget = this;
         raw->name = childName;
@@ -124,6 +130,9 @@ protected:
     virtual void onPrepare(bool /*changed*/) {}
     // Zero what this object keeps of past audio (through its blocks' reset functions).
     virtual void onClearAudio() noexcept {}
+    // The transport hooks are called only where hearsTransport() answers true; each reads
+    // its own object's time and state, as the others may not have taken the event yet.
+    virtual bool hearsTransport() const { return false; }
     virtual void onTempo(double) {}
     virtual void onTransport(int) {}
     virtual void onBeatTime(double) {}
@@ -150,14 +159,25 @@ protected:
     void beginBlockNow(Index frames) noexcept
     {
         beginBlock(frames);
-        eventTime = currentTime();
-        sampleOffset = 0;
+        ownEventTime = currentTime();
+        ownSampleOffset = 0;
+        eventTimeMark = sampleOffsetMark = transport->count;
     }
 
     Index childParameterCount() const;
 
-    MillisecondTime eventTime = 0;
-    Int sampleOffset = 0;
+    // The time of the event this object last took, and its sample in the block: the object's
+    // own (setEventTime, beginBlockNow, resetSampleOffset) or, where it came later, the time
+    // of a transport event the whole tree took at the block's start (see TransportTime).
+    MillisecondTime eventTime() const noexcept { return transport->count != eventTimeMark ? transport->time : ownEventTime; }
+    Int sampleOffset() const noexcept { return transport->count != sampleOffsetMark ? 0 : ownSampleOffset; }
+    // The next event without a time of its own acts at the start of the next piece.
+    void resetSampleOffset() noexcept
+    {
+        ownSampleOffset = 0;
+        sampleOffsetMark = transport->count;
+    }
+
     SampleRate sr = 44100;
     double invSampleRate = 1.0 / 44100;
     Int blockFrames = 0;
@@ -169,10 +189,32 @@ protected:
     std::string name;
 
 private:
+    // A transport event at the block's start gives every object of a tree the same time and
+    // sample 0, so the tree's root notes it once, in a count that every object's own setting
+    // of its time is marked with: whichever is later is the object's time. Only the objects
+    // that hear the transport, or run on another engine's clock, are visited one by one.
+    struct TransportTime {
+        std::uint64_t count = 0;
+        MillisecondTime time = 0;
+        std::vector<PatcherBase*> visits; // in member order; made when the root is prepared
+        const EngineInterface* visitsEngine = nullptr;
+        bool visitsCurrent = false;
+    };
+
     // setEventTime with the engine's time already read.
     void takeEventTime(MillisecondTime t, MillisecondTime now) noexcept;
     template <typename Handle>
     void passTransport(MillisecondTime time, MillisecondTime now, Handle handle);
+    template <typename Handle>
+    void deliverTransport(MillisecondTime time, Handle handle);
+    void listTransportVisits(std::vector<PatcherBase*>& visits, const EngineInterface* rootEngine) const;
+
+    MillisecondTime ownEventTime = 0;
+    Int ownSampleOffset = 0;
+    std::uint64_t eventTimeMark = 0;
+    std::uint64_t sampleOffsetMark = 0;
+    TransportTime* transport = &ownTransport; // the tree root's
+    TransportTime ownTransport;
 
     std::vector<std::unique_ptr<PatcherBase>> children;
     Index childParameters = 0; // the children's parameters, counted as they are created (hosts ask every block)
