@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "PageArena.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +62,10 @@ void* mapZeroed(size_t bytes)
     if (block != nullptr)
         backPages(block, bytes);
     return block;
-#elif defined(MAP_POPULATE)
+#else
+    if (PageArena::available())
+        return PageArena::take(bytes);
+#if defined(MAP_POPULATE)
     // The system backs the whole mapping in one call (pages written, not merely mapped).
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     return block != MAP_FAILED ? block : nullptr;
@@ -71,6 +76,7 @@ void* mapZeroed(size_t bytes)
     backPages(block, bytes);
     return block;
 #endif
+#endif
 }
 
 void unmap(void* block, size_t bytes)
@@ -79,7 +85,8 @@ void unmap(void* block, size_t bytes)
     (void)bytes;
     VirtualFree(block, 0, MEM_RELEASE);
 #else
-    munmap(block, bytes);
+    if (!PageArena::give(block, bytes))
+        munmap(block, bytes);
 #endif
 }
 } // namespace
