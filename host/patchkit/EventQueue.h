@@ -28,19 +28,15 @@ namespace Patchkit {
 // so a room of 8192 serves eight threads queueing at once (the engine's holder, the host's and
 // the editor's threads are three). Each producer may hold up to 32 blocks (32768 events)
 // before its index would have to grow.
-// The whole room is backed when the queue is made (see backPages): the audio thread filling a
-// block for the first time, under automation, takes no page fault.
+// The whole room is backed when the queue is made (see allocateBacked): the audio thread filling
+// a block for the first time, under automation, takes no page fault.
 struct EventQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
     static const size_t BLOCK_SIZE = 1024;
     static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 32;
     static const size_t EXPLICIT_INITIAL_INDEX_SIZE = 32;
 
-    static void* malloc(size_t size)
-    {
-        void* block = std::malloc(size);
-        backPages(block, size);
-        return block;
-    }
+    static void* malloc(size_t size) { return allocateBacked(size); }
+    static void free(void* block) { freeBacked(block); }
 };
 
 class EventQueue {

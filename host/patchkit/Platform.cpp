@@ -104,6 +104,39 @@ void backPages(void* block, size_t bytes)
     bytesOf[bytes - 1] = 0;
 }
 
+namespace {
+// Where allocateBacked keeps a block's whole byte count; two words keep the block as aligned as
+// malloc's.
+constexpr size_t kBackedHeader = 2 * sizeof(size_t);
+} // namespace
+
+void* allocateBacked(size_t bytes)
+{
+    const size_t total = bytes + kBackedHeader;
+    void* block = nullptr;
+    if (total >= kMappedFrom && PageArena::available()) {
+        block = PageArena::take(total);
+    } else {
+        block = std::malloc(total);
+        backPages(block, total);
+    }
+    if (block == nullptr)
+        return nullptr;
+    std::memcpy(block, &total, sizeof total);
+    return static_cast<unsigned char*>(block) + kBackedHeader;
+}
+
+void freeBacked(void* block)
+{
+    if (block == nullptr)
+        return;
+    void* start = static_cast<unsigned char*>(block) - kBackedHeader;
+    size_t total = 0;
+    std::memcpy(&total, start, sizeof total);
+    if (total < kMappedFrom || !PageArena::give(start, total))
+        std::free(start);
+}
+
 void* PlatformInterfaceStdLib::allocateZeroed(size_t bytes)
 {
     if (bytes >= kMappedFrom)
