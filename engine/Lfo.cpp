@@ -64,6 +64,9 @@ constexpr double beatGlideMs = 20.0;
 // the host's rounding: it is not taken, so the phase does not depend on where
 // the host cuts its blocks.
 constexpr double beatAgreementSamples = 1.0 / 16.0;
+// The most steps a position nobody reads waits for while the host's reports agree with it,
+// so that making them at once (one by one where the closed form does not hold) stays short.
+constexpr Index longestStepWait = Index{1} << 15;
 
 inline double fractionalPart(double x) noexcept { return x - std::trunc(x); }
 
@@ -369,14 +372,48 @@ void Lfo::takeBeatEvent(double tempo) noexcept
     beatEventPending = false;
     if (hostTempoIsZero && !beatLockPending)
         return;
+    const double tolerance = beatAgreementSamples * tempo * (invSampleRate / 60.0);
+    if (!beatLockPending && surelyAgreesWithoutItsSteps(tolerance))
+        return; // the steps keep waiting: made now or later, they give the same bits
     catchUpBeat();
     const double shown = beatPosition + beatGlide;
     const double difference = shown - beatEventValue;
-    const bool agrees =
-        !beatLockPending && std::fabs(difference) <= beatAgreementSamples * tempo * (invSampleRate / 60.0);
+    const bool agrees = !beatLockPending && std::fabs(difference) <= tolerance;
     if (!agrees)
         takeReportedBeat(difference);
     beatLockPending = false;
+}
+
+// Whether the running position, once it has made the steps it waits for, is within
+// `tolerance` of the reported one, told without making them (a host reports its position
+// every block): P0 + n a stands for the stepped position. Each step's carry keeps what its
+// addition lost, so the stepped position differs from P0 + n a by no more than the carries
+// (C0 before, half a last place after) and the rounding of each step's a - C (half a last
+// place of it, n times); the estimate's own two roundings add half a last place each. That
+// holds while each position is at least its step (P0 >= 2a), and then positions within the
+// tolerance (a sixteenth of a) of each other subtract exactly, so what takeBeatEvent would
+// compare is within `bound` of what is compared here; twice the bound covers the rounding
+// of this test. False where that is not plain: the steps are made.
+bool Lfo::surelyAgreesWithoutItsSteps(double tolerance) const noexcept
+{
+    if (unsteppedBeats == 0 || unsteppedBeats > longestStepWait || beatGlide != 0.0)
+        return false;
+    const double a = unsteppedAdvance;
+    const double run = static_cast<double>(unsteppedBeats) * a;
+    const double estimate = beatPosition + run;
+    if (!(a > 0.0 && beatPosition >= 2.0 * a))
+        return false;
+    const double bound = std::fabs(beatCarry) + 0x1p-49 * (estimate + run + 1.0) + 0x1p-50 * run;
+    return std::fabs(estimate - beatEventValue) + 2.0 * bound <= tolerance;
+}
+
+double Lfo::shownBeat() const noexcept
+{
+    double position = beatPosition, carry = beatCarry;
+    if (!advanceBeat(position, carry, unsteppedAdvance, unsteppedBeats))
+        for (Index i = 0; i < unsteppedBeats; ++i)
+            stepBeat(position, carry, unsteppedAdvance);
+    return position + beatGlide;
 }
 
 // The steps a position nobody read has waited for, made now: in one go where

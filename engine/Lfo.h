@@ -85,6 +85,8 @@ public:
     double syncedRate() const noexcept { return syncedRateHz; }
     double phaseSelector() const noexcept { return selector; }
     bool transportRunning() const noexcept { return transportSelector >= 2.0; }
+    // The running beat position with what is left of a glide: what a reported one is compared with.
+    double shownBeat() const noexcept;
 
     // The free rate for a normalised Speed: 440 * 2^((note - 69) / 12).
     static double freeRateForSpeed(double normalised) noexcept;
@@ -117,6 +119,7 @@ private:
                      Patchkit::Index to) noexcept;
     void takeBeatEvent(double tempo) noexcept;
     void catchUpBeat() noexcept;
+    bool surelyAgreesWithoutItsSteps(double tolerance) const noexcept;
     void takeReportedBeat(double difference) noexcept;
     void takeBeatPositionWhileStopped(Patchkit::Index n) noexcept;
 

@@ -302,7 +302,7 @@ struct SongLfo {
                 lfo.setSyncMode(2.0, now);
                 syncedAt = start;
             }
-            lfo.receiveBeatTime(now, beat);
+            lfo.receiveBeatTime(now, reported(k));
             for (; next < changes.size() && changes[next].sample < start + n; ++next) {
                 const TransportChange& c = changes[next];
                 const MillisecondTime at = now + static_cast<double>(c.sample - start) * 1000.0 / rate;
@@ -329,10 +329,23 @@ struct SongLfo {
         engaged.insert(engaged.end(), out2.begin() + engagedAt, out2.end());
         return engaged;
     }
+    // With edgeReports, a host whose every report lies about 1/16 of a sample's advance (the
+    // most the LFO leaves to the host's rounding) off the LFO's own position, on either side,
+    // a few last places inside or beyond it: some are kept, some taken.
+    double reported(SampleIndex block) const
+    {
+        if (!edgeReports)
+            return beat;
+        static constexpr double edges[] = {1.0 - 1e-3, 1.0 - 1e-12, 1.0 - 1e-15, 1.0, 1.0 + 1e-15, 1.0 + 1e-12, 1.0 - 1e-14};
+        const double tolerance = 1.0 / 16.0 * tempo * ((1.0 / rate) / 60.0);
+        const double edge = edges[(block / 2) % std::size(edges)];
+        return lfo.shownBeat() + (block % 2 == 0 ? 1.0 : -1.0) * tolerance * edge;
+    }
     TestEngine engine;
     Lfo lfo;
     RecordingTapSink tap;
     double beat, tempo;
+    bool edgeReports = false;
     int skippedBlocks = 0;
     static constexpr SampleIndex notYet = ~SampleIndex{0};
     SampleIndex syncedAt = notYet;
@@ -348,6 +361,7 @@ TEST(LfoBeatLock, ADisengagedStretchWithThePlayingTransportLeavesThePhaseToTheBi
         std::vector<Index> pattern;
         std::vector<TransportChange> changes;
         SampleIndex engagedAt;
+        bool edgeReports = false; // see SongLfo::reported
     };
     const Song songs[] = {
         {"a steady song", 3.25, 97.0, {512, 37, 1, 2048, 300, 64}, {}, 150011},
@@ -360,9 +374,13 @@ TEST(LfoBeatLock, ADisengagedStretchWithThePlayingTransportLeavesThePhaseToTheBi
         {"stopped and started again", 8.0, 90.0, {128, 2048, 5},
          {{30000, TransportChange::Stop, 0}, {41111, TransportChange::Seek, 64.0}, {52003, TransportChange::Start, 0}},
          80000},
+        {"reports at the edge of agreement, from the first beat", 0.001, 97.0, {512, 37, 1, 2048}, {}, 120000, true},
+        {"reports at the edge of agreement, late in a long song", 5000.0, 133.0, {64, 2048, 31}, {}, 120000, true},
+        {"reports at the edge of agreement, in short blocks", 700.0, 120.0, {32, 300}, {}, 96000, true},
     };
     for (const Song& song : songs) {
         SongLfo skipping(song.firstBeat, song.bpm), reading(song.firstBeat, song.bpm);
+        skipping.edgeReports = reading.edgeReports = song.edgeReports;
         const SampleIndex frames = song.engagedAt + 48000;
         const SignalVector a = skipping.play(song.pattern, frames, song.engagedAt, true, song.changes);
         const SignalVector b = reading.play(song.pattern, frames, song.engagedAt, false, song.changes);
