@@ -1,26 +1,52 @@
 #include "DataFileWorker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <limits>
 
 namespace Patchkit {
 
-DataFileWorker::DataFileWorker(EmbeddedDataFiles embedded) : juce::Thread("fileLoadAndDealloc"), embeddedFiles(std::move(embedded))
+DataFileWorker::DataFileWorker(EmbeddedDataFiles embedded) : embeddedFiles(std::move(embedded))
 {
     reader.registerBasicFormats();
 }
 
 DataFileWorker::~DataFileWorker()
 {
-    stopThread(200);
+    if (started) {
+        std::unique_lock<std::mutex> hold(lock);
+        exitRequested = true;
+        woken = true;
+        wake.notify_one();
+        stopped.wait_for(hold, std::chrono::milliseconds(200), [this] { return !isThreadRunning(); });
+        hold.unlock();
+        pthread_join(thread, nullptr);
+    }
     loaded.clear();
 }
 
 void DataFileWorker::start()
 {
-    if (!isThreadRunning())
-        startThread();
+    if (started)
+        return;
+    running.store(true, std::memory_order_release);
+    started = pthread_create(&thread, nullptr, &DataFileWorker::entry, this) == 0;
+    if (!started)
+        running.store(false, std::memory_order_release);
+}
+
+void* DataFileWorker::entry(void* worker)
+{
+    static_cast<DataFileWorker*>(worker)->run();
+    return nullptr;
+}
+
+void DataFileWorker::notify()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    woken = true;
+    wake.notify_one();
 }
 
 bool DataFileWorker::requestLoad(const std::string& id, const std::string& file)
@@ -41,15 +67,23 @@ bool DataFileWorker::requestRelease(const std::string& id)
 
 void DataFileWorker::run()
 {
-    while (!threadShouldExit()) {
+    juce::Thread::setCurrentThreadName(threadName);
+    for (;;) {
         LoadRequest request;
         while (loadRequests.try_dequeue(request))
             load(request);
         std::string released;
         while (releaseRequests.try_dequeue(released))
             loaded.erase(released);
-        wait(-1);
+        std::unique_lock<std::mutex> hold(lock);
+        wake.wait(hold, [this] { return woken; });
+        woken = false;
+        if (exitRequested)
+            break;
     }
+    std::lock_guard<std::mutex> hold(lock);
+    running.store(false, std::memory_order_release);
+    stopped.notify_all();
 }
 
 void DataFileWorker::load(const LoadRequest& request)

@@ -2,16 +2,24 @@
 // files a patcher description names (from the embedded table first, else from
 // disk) and releases them again, away from the audio and message threads.
 // Requests come in through two single-producer queues of 32 entries.
+// A plain POSIX thread that allocates and frees nothing until it has work: the C library then
+// sets up no heap of its own for it (a JUCE or standard thread allocates or frees on the new
+// thread as it starts, and that first call builds the thread a heap).
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <readerwriterqueue.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include <pthread.h>
 
 namespace Patchkit {
 
@@ -23,15 +31,16 @@ struct EmbeddedDataFile {
 };
 using EmbeddedDataFiles = std::vector<EmbeddedDataFile>;
 
-class DataFileWorker final : private juce::Thread {
+class DataFileWorker final {
 public:
     explicit DataFileWorker(EmbeddedDataFiles embedded);
-    // Stops the thread (waiting up to 200 ms) and releases what it holds.
-    ~DataFileWorker() override;
+    // Stops the thread and releases what it holds. The thread is asked to stop and given up to
+    // 200 ms to do so; one still loading a file then finishes that file first.
+    ~DataFileWorker();
 
     void start();
-    using juce::Thread::getThreadName;
-    using juce::Thread::isThreadRunning;
+    const juce::String& getThreadName() const noexcept { return threadName; }
+    bool isThreadRunning() const noexcept { return running.load(std::memory_order_acquire); }
 
     // The owner's thread. False when the queue is full.
     bool requestLoad(const std::string& id, const std::string& file);
@@ -43,14 +52,26 @@ private:
         std::string file;
     };
 
-    void run() override;
+    static void* entry(void* worker);
+    void run();
     void load(const LoadRequest& request);
+    void notify();
 
+    const juce::String threadName{ "fileLoadAndDealloc" };
     EmbeddedDataFiles embeddedFiles;
     juce::AudioFormatManager reader;
     moodycamel::ReaderWriterQueue<LoadRequest> loadRequests{ 32 };
     moodycamel::ReaderWriterQueue<std::string> releaseRequests{ 32 };
     std::map<std::string, std::unique_ptr<juce::AudioBuffer<float>>> loaded; // worker thread only
+
+    std::mutex lock;
+    std::condition_variable wake;    // the thread waits here for requests or its stop
+    std::condition_variable stopped; // the owner waits here for the thread to end
+    bool woken = false;              // guarded by lock
+    bool exitRequested = false;      // guarded by lock
+    std::atomic<bool> running{false};
+    bool started = false; // owner's thread only
+    pthread_t thread{};
 };
 
 } // namespace Patchkit
