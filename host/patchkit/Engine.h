@@ -244,8 +244,9 @@ private:
     moodycamel::ConcurrentQueue<EventVariant> inbound{64};
 
     // Applied states on their way back to the main thread. One producer, the engine holder
-    // (the audio thread, or another thread while it holds the engine), with its room taken up front.
-    moodycamel::ConcurrentQueue<PresetEvent> retired{kRetiredCapacity};
+    // (the audio thread, or another thread while it holds the engine), with its room taken and
+    // backed up front.
+    moodycamel::ConcurrentQueue<PresetEvent, BackedQueueTraits> retired{kRetiredCapacity};
     moodycamel::ProducerToken retiredProducer{retired};
     std::mutex collectMutex;
     std::atomic<uint64_t> retireReserved{0}; // states handed over and not yet collected

@@ -23,20 +23,22 @@
 
 namespace Patchkit {
 
+// A queue's whole room backed when the queue is made (see allocateBacked): the audio thread
+// filling a block of it for the first time takes no page fault.
+struct BackedQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
+    static void* malloc(size_t size) { return allocateBacked(size); }
+    static void free(void* block) { freeBacked(block); }
+};
+
 // Blocks of 1024 events: the queue writes each block's bookkeeping when it is made, and a few
 // large blocks have less of it than many small ones. A producer takes a whole block at a time,
 // so a room of 8192 serves eight threads queueing at once (the engine's holder, the host's and
 // the editor's threads are three). Each producer may hold up to 32 blocks (32768 events)
-// before its index would have to grow.
-// The whole room is backed when the queue is made (see allocateBacked): the audio thread filling
-// a block for the first time, under automation, takes no page fault.
-struct EventQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
+// before its index would have to grow. Automation filling a block takes no fault (see above).
+struct EventQueueTraits : BackedQueueTraits {
     static const size_t BLOCK_SIZE = 1024;
     static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 32;
     static const size_t EXPLICIT_INITIAL_INDEX_SIZE = 32;
-
-    static void* malloc(size_t size) { return allocateBacked(size); }
-    static void free(void* block) { freeBacked(block); }
 };
 
 class EventQueue {
