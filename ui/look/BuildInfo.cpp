@@ -20,11 +20,14 @@ juce::String formatBuildMoment(const char* date, const char* time)
     for (int m = 0; m < 12; ++m)
         if (dateParts[0] == months[m])
             month = m;
-    if (month < 0)
+    const int day = dateParts[1].getIntValue();
+    const int hour = timeParts[0].getIntValue();
+    const int minute = timeParts[1].getIntValue();
+    if (month < 0 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return {};
-    const juce::Time moment(dateParts[2].getIntValue(), month, dateParts[1].getIntValue(), timeParts[0].getIntValue(),
-                            timeParts[1].getIntValue(), timeParts[2].getIntValue(), 0, true);
-    return moment.formatted("%d %b %Y %H:%Mhs");
+    // The compiler's date and time are already a local moment: written out as they stand, with
+    // no time conversion, which would have the C library read the time-zone file as we load.
+    return juce::String::formatted("%02d %s %04d %02d:%02dhs", day, months[month], dateParts[2].getIntValue(), hour, minute);
 }
 
 const juce::String versionText = juce::String("Version: beta ") + pluginVersion;
