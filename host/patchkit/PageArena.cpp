@@ -40,6 +40,13 @@ struct Mapping {
 // be one huge page.
 unsigned char* mapAligned(size_t bytes)
 {
+    // Recent kernels place a mapping of a multiple of 2 MB on a 2 MB boundary by themselves.
+    void* exact = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (exact == MAP_FAILED)
+        return nullptr;
+    if ((reinterpret_cast<uintptr_t>(exact) & (uintptr_t{kMappingBytes} - 1)) == 0)
+        return static_cast<unsigned char*>(exact);
+    munmap(exact, bytes);
     const size_t reach = bytes + kMappingBytes - kPageBytes;
     void* raw = mmap(nullptr, reach, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
