@@ -353,6 +353,9 @@ bool Engine::scheduleBeforeNextBlock(const EventVariant& event)
     if (!heldForRun.load(std::memory_order_relaxed) || !isEngineThread() || convertFrames == 0
         || pendingWork.load(std::memory_order_acquire) != 0)
         return false;
+    // Most blocks have nothing else due at their start: the event skips the schedule.
+    if (shape.sampleRate > 0 && !shape.fixedBlockSize && waitInDueList(event, dueLimit(clockSamples)))
+        return true;
     scheduleEvent(event);
     return true;
 }
@@ -672,7 +675,7 @@ void Engine::runBlock(ConstSampleArray inputs, Index numInputs, SampleArray outp
         // The block runs in pieces that start at each event's sample, so every event acts at
         // its own time and the patcher sees the same pieces whatever the host's blocks were.
         for (Index done = 0; done < frames;) {
-            if (hasScheduledEvents()) // most pieces have none due: no limit to work out
+            if (hasEventsWaiting()) // most pieces have none due: no limit to work out
                 processEvents(dueLimit(clockSamples));
             const Index n = framesUntilNextEvent(frames - done);
             for (Index c = 0; c < ins; ++c)
@@ -699,7 +702,7 @@ Index Engine::passThroughRun(const float* const* inputs, Index numInputs, float*
     takeInterfaceEventsOnce();
     Index done = 0;
     while (done < frames) {
-        if (hasScheduledEvents())
+        if (hasEventsWaiting())
             processEvents(dueLimit(clockSamples));
         const Index n = framesUntilNextEvent(frames - done);
         for (Index c = 0; c < numInputs; ++c)

@@ -141,8 +141,9 @@ public:
     };
     // Audio thread, between the blocks of an announced run: an event for the start of the next
     // block, put straight into the schedule instead of through a queue, while nothing at all is
-    // waiting for that block (so it keeps its place after anything queued before it). False
-    // otherwise: the caller queues it.
+    // waiting for that block (so it keeps its place after anything queued before it); into the
+    // due list, where the block's first delivery would move it, when nothing scheduled is due
+    // by then. False otherwise: the caller queues it.
     bool scheduleBeforeNextBlock(const EventVariant& event);
 
     // Any thread, after the work is in place: the block that takes the mark finds the work.

@@ -49,6 +49,15 @@ void EngineCore::scheduleEvent(const EventVariant& event)
     schedule.insert(std::move(e));
 }
 
+bool EngineCore::waitInDueList(const EventVariant& event, MillisecondTime firstEnd)
+{
+    const MillisecondTime end = std::max(now, firstEnd);
+    if (delivery.active || !due.empty() || !(eventTime(event) <= end) || (!schedule.empty() && eventTime(schedule[0]) <= end))
+        return false;
+    due.insert(event);
+    return true;
+}
+
 void EngineCore::processEvents(MillisecondTime endTime)
 {
     const MillisecondTime end = std::max(now, endTime);

@@ -68,6 +68,8 @@ public:
     size_t scheduledEventCount() const noexcept { return schedule.size(); }
     // The time of the earliest scheduled event; only when there is one.
     bool hasScheduledEvents() const noexcept { return !schedule.empty(); }
+    // Events scheduled or already waiting in the due list for the next delivery.
+    bool hasEventsWaiting() const noexcept { return !schedule.empty() || !due.empty(); }
     MillisecondTime nextScheduledTime() const noexcept { return eventTime(schedule[0]); }
     // Never set by this program's patchers; called with the time of every scheduled clock.
     std::function<void(MillisecondTime)> clockScheduledCallback;
@@ -84,6 +86,10 @@ protected:
     void dispatch(const EventVariant& event);
     // Drops every scheduled event that names a target (before a patcher is replaced).
     void dropTargetedEvents();
+    // An event that processEvents(firstEnd) would deliver first, ahead of everything else it
+    // delivers, waits in the due list instead of the schedule, where processEvents would have
+    // moved it: when the list is empty and nothing scheduled is due by then. False otherwise.
+    bool waitInDueList(const EventVariant& event, MillisecondTime firstEnd);
 
     PatcherInterface* patcherRef = nullptr;
     MillisecondTime now = 0;

@@ -71,6 +71,56 @@ TEST_F(EngineFixture, EventsActAtTheirSampleAndEarlyEventsComeAtTheBlockStart)
     EXPECT_EQ(patcher->log[3].value, 3);
 }
 
+// An event for the next block's start, handed over between the blocks of a run, arrives in
+// the order and at the time the schedule gives it, whatever else waits for that block: events
+// scheduled before it at the start, or later in the block, or after it at the start, and a
+// block with no frames in between.
+TEST_F(EngineFixture, AnEventForTheNextBlockKeepsItsPlaceAmongTheScheduledOnes)
+{
+    struct Row {
+        const char* what;
+        double before;  // samples from the block start of a change scheduled first; < 0: none
+        double after;   // the same for one scheduled after the hand-over; < 0: none
+        bool emptyBlock; // a block of no frames runs after the hand-over
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {"nothing else", -1, -1, false, {"tempo"}},
+        {"a change at the start scheduled first", 0, -1, false, {"param 0", "tempo"}},
+        {"a change late in the block scheduled first", 20, -1, false, {"tempo", "param 0"}},
+        {"a change at the start scheduled after", -1, 0, false, {"tempo", "param 1"}},
+        {"a change within half a sample scheduled first", 0.4, -1, false, {"tempo", "param 0"}},
+        {"a block with no frames in between", -1, 0, true, {"tempo", "param 1"}},
+        {"a block with no frames after a change scheduled first", 0, 0, true, {"param 0", "tempo", "param 1"}},
+    };
+    engine.startProcessing();
+    runBlock(engine); // the run's first block: the engine is kept from here on
+    const MillisecondTime sampleMs = 1000.0 / patcher->sampleRate();
+    double bpm = 100;
+    for (const Row& row : rows) {
+        patcher->log.clear();
+        const MillisecondTime start = engine.currentTime();
+        if (row.before >= 0)
+            engine.scheduleEvent(ParameterEvent{0, start + row.before * sampleMs, 1, nullptr, nullptr});
+        ASSERT_TRUE(engine.scheduleBeforeNextBlock(TempoEvent{start, ++bpm})) << row.what;
+        if (row.emptyBlock)
+            runBlock(engine, 0);
+        if (row.after >= 0)
+            engine.scheduleEvent(ParameterEvent{1, start + row.after * sampleMs, 1, nullptr, nullptr});
+        runBlock(engine);
+        std::vector<std::string> seen;
+        for (const auto& entry : patcher->log) {
+            seen.push_back(entry.what);
+            if (entry.what == "tempo") {
+                EXPECT_EQ(entry.time, start) << row.what;
+                EXPECT_EQ(entry.value, bpm) << row.what;
+            }
+        }
+        EXPECT_EQ(seen, row.expected) << row.what;
+    }
+    engine.stopProcessing();
+}
+
 TEST_F(EngineFixture, ClockReArmedWithZeroDelayMovesOneSampleOn)
 {
     int fired = 0;
