@@ -11,9 +11,9 @@ namespace Patchkit {
 // Writes one byte of every page of a fresh block (its contents are left to its user), so that
 // the memory is backed now, on this thread, and not at its first write on the audio thread.
 void backPages(void* block, size_t bytes);
-// A block backed as backPages leaves it (contents unspecified), for rooms the audio thread fills
-// (the parameter queues'); large ones come from the shared huge-page mappings where the system
-// has them. freeBacked needs no byte count; it takes nullptr.
+// A block backed as backPages leaves it, for rooms the audio thread fills (the parameter
+// queues'); large ones come from the shared huge-page mappings where the system has them.
+// freeBacked needs no byte count; it takes nullptr.
 void* allocateBacked(size_t bytes);
 void freeBacked(void* block);
 
