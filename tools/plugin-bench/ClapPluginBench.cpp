@@ -157,7 +157,7 @@ BENCHMARK(BM_Plugin)
 void BM_PluginPlaying(benchmark::State& state) { runPlugin(state, true); }
 BENCHMARK(BM_PluginPlaying)
     ->ArgNames({"config", "block"})
-    ->ArgsProduct({{StartPreset, Original, StereoParallel, Disengaged}, {32, 2048}});
+    ->ArgsProduct({{StartPreset, Original, StereoParallel, Disengaged}, {32, 128, 512, 2048}});
 
 // One 256-frame block carrying `events` host changes: spread over the parameters and the
 // block (layout 0), or all for Intensity at the block's first sample (layout 1).
