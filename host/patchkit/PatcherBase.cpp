@@ -2,6 +2,8 @@
 
 #include "PatcherState.h"
 
+#include <limits>
+
 namespace Patchkit {
 
 const double expMinus52 = std::exp(-52.0);
@@ -19,12 +21,20 @@ void SignalBuffer::resize(Index newLength)
     size = newLength;
 }
 
+PatcherBase::TransportTime PatcherBase::unnoted;
+
+PatcherBase::~PatcherBase()
+{
+    if (parent == nullptr && transport != &unnoted)
+        delete transport;
+}
+
 void PatcherBase::setEventTime(MillisecondTime t) noexcept { takeEventTime(t, currentTime()); }
 
 void PatcherBase::takeEventTime(MillisecondTime t, MillisecondTime now) noexcept
 {
     ownEventTime = t;
-    eventTimeMark = sampleOffsetMark = transport->count;
+    timeMark = transport->count;
     if (t == now) {
         ownSampleOffset = 0; // the block's start, where every process begins: what the rounding gives
         return;
@@ -58,12 +68,22 @@ void PatcherBase::prepare(SampleRate rate, Index maxBlock, bool force)
     }
     for (auto& child : children)
         child->prepare(rate, maxBlock, force);
-    if (transport == &ownTransport) { // the tree's root (not the audio thread: the list may grow)
-        ownTransport.visits.clear();
-        listTransportVisits(ownTransport.visits, engineRef);
-        ownTransport.visitsEngine = engineRef;
-        ownTransport.visitsCurrent = true;
+    if (parent == nullptr) { // the tree's root (not the audio thread: the note and its list are made here)
+        if (transport == &unnoted)
+            takeTransportNote(new TransportTime);
+        transport->visits.clear();
+        listTransportVisits(transport->visits, engineRef);
+        transport->visitsEngine = engineRef;
+        transport->visitsCurrent = true;
     }
+}
+
+// From a count of 0, as the note every object was marked with so far.
+void PatcherBase::takeTransportNote(TransportTime* note) noexcept
+{
+    transport = note;
+    for (auto& child : children)
+        child->takeTransportNote(note);
 }
 
 // The objects that hear the transport or keep another engine's time than the root, in member order.
@@ -184,9 +204,14 @@ template <typename Handle>
 void PatcherBase::deliverTransport(MillisecondTime time, Handle handle)
 {
     const MillisecondTime now = currentTime();
-    TransportTime& noted = ownTransport;
-    if (transport != &noted || time != now || !noted.visitsCurrent || noted.visitsEngine != engineRef) {
+    TransportTime& noted = *transport;
+    if (parent != nullptr || &noted == &unnoted || time != now || !noted.visitsCurrent || noted.visitsEngine != engineRef) {
         passTransport(time, now, handle);
+        return;
+    }
+    if (noted.count == std::numeric_limits<std::uint32_t>::max()) { // before the count comes round to an object's mark again
+        noted.count = 0;
+        passTransport(time, now, handle); // every object takes the time, marked 0
         return;
     }
     ++noted.count;

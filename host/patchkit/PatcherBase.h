@@ -42,7 +42,7 @@ public:
     PatcherBase() = default;
     PatcherBase(const PatcherBase&) = delete;
     PatcherBase& operator=(const PatcherBase&) = delete;
-    ~PatcherBase() override = default;
+    ~PatcherBase() override;
 
     // --- time bookkeeping -------------------------------------------------
     // eventTime := t; sampleOffset := the event's sample position in the
@@ -108,13 +108,14 @@ protected:
         T* raw = child.get();
         raw->engineRef = engineRef;
         raw->transport = transport;
-        transport->visitsCurrent = false;
+        if (transport != &unnoted)
+            transport->visitsCurrent = false;
         raw->parent = this;
         raw->parentEventTarget = this;
         raw->name = childName;
         raw->initialize();
-        raw->parameterOffset = 21 + childParameters;
-        childParameters += raw->parameterCount(); // fixed once the child is initialized
+        raw->parameterOffset = static_cast<std::uint32_t>(21 + childParameters);
+        childParameters += static_cast<std::uint32_t>(raw->parameterCount()); // fixed once the child is initialized
         children.push_back(std::move(child));
         return raw;
     }
@@ -161,7 +162,7 @@ protected:
         beginBlock(frames);
         ownEventTime = currentTime();
         ownSampleOffset = 0;
-        eventTimeMark = sampleOffsetMark = transport->count;
+        timeMark = transport->count;
     }
 
     Index childParameterCount() const;
@@ -169,37 +170,38 @@ protected:
     // The time of the event this object last took, and its sample in the block: the object's
     // own (setEventTime, beginBlockNow, resetSampleOffset) or, where it came later, the time
     // of a transport event the whole tree took at the block's start (see TransportTime).
-    MillisecondTime eventTime() const noexcept { return transport->count != eventTimeMark ? transport->time : ownEventTime; }
-    Int sampleOffset() const noexcept { return transport->count != sampleOffsetMark ? 0 : ownSampleOffset; }
-    // The next event without a time of its own acts at the start of the next piece.
-    void resetSampleOffset() noexcept
-    {
-        ownSampleOffset = 0;
-        sampleOffsetMark = transport->count;
-    }
+    MillisecondTime eventTime() const noexcept { return transport->count != timeMark ? transport->time : ownEventTime; }
+    Int sampleOffset() const noexcept { return transport->count != timeMark ? 0 : ownSampleOffset; }
+    // The next event without a time of its own acts at the start of the next piece (sample 0,
+    // as a transport's time gives it too, so whichever is later needs no telling).
+    void resetSampleOffset() noexcept { ownSampleOffset = 0; }
 
     SampleRate sr = 44100;
     double invSampleRate = 1.0 / 44100;
     Int blockFrames = 0;
     Index maxBlockFrames = 0;
-    bool signalsAllocated = false;
-    bool coefficientsSetUp = false;
-    Index parameterOffset = 0;
     PatcherBase* parent = nullptr;
     std::string name;
+    bool signalsAllocated = false;
+    bool coefficientsSetUp = false;
 
 private:
     // A transport event at the block's start gives every object of a tree the same time and
     // sample 0, so the tree's root notes it once, in a count that every object's own setting
     // of its time is marked with: whichever is later is the object's time. Only the objects
     // that hear the transport, or run on another engine's clock, are visited one by one.
+    // Before the count would come round to a mark again, it starts from 0 with every object
+    // taking the time itself.
+    // (A tree's note is made when its root is first prepared: the objects keep the size and
+    // layout they had without it.)
     struct TransportTime {
-        std::uint64_t count = 0;
+        std::uint32_t count = 0;
         MillisecondTime time = 0;
-        std::vector<PatcherBase*> visits; // in member order; made when the root is prepared
+        std::vector<PatcherBase*> visits; // in member order
         const EngineInterface* visitsEngine = nullptr;
         bool visitsCurrent = false;
     };
+    static TransportTime unnoted; // the note of every tree not yet prepared: never written
 
     // setEventTime with the engine's time already read.
     void takeEventTime(MillisecondTime t, MillisecondTime now) noexcept;
@@ -208,16 +210,15 @@ private:
     template <typename Handle>
     void deliverTransport(MillisecondTime time, Handle handle);
     void listTransportVisits(std::vector<PatcherBase*>& visits, const EngineInterface* rootEngine) const;
+    void takeTransportNote(TransportTime* note) noexcept;
 
+    std::uint32_t parameterOffset = 0; // beside the flags above: no room of its own
     MillisecondTime ownEventTime = 0;
     Int ownSampleOffset = 0;
-    std::uint64_t eventTimeMark = 0;
-    std::uint64_t sampleOffsetMark = 0;
-    TransportTime* transport = &ownTransport; // the tree root's
-    TransportTime ownTransport;
-
+    TransportTime* transport = &unnoted; // the tree root's
+    std::uint32_t childParameters = 0; // the children's parameters, counted as they are created (hosts ask every block)
+    std::uint32_t timeMark = 0;        // transport->count when this object last took a time of its own
     std::vector<std::unique_ptr<PatcherBase>> children;
-    Index childParameters = 0; // the children's parameters, counted as they are created (hosts ask every block)
     std::vector<SignalBuffer*> signalBuffers;
 };
 
