@@ -436,8 +436,11 @@ void Lfo::runBeat(double* out, const double* tempo, double steadyTempo, Index fr
 {
     const double beatsPerSampleAtOneBpm = invSampleRate / 60.0;
     const double steadyAdvance = steadyTempo * beatsPerSampleAtOneBpm;
-    if (!Listed && SteadyTempo && beatGlide == 0.0 && (unsteppedBeats == 0 || unsteppedAdvance == steadyAdvance)) {
-        // A position nobody reads, at a steady tempo: its steps wait until it is next read.
+    if (!Listed && SteadyTempo && beatGlide == 0.0 && (unsteppedBeats == 0 || unsteppedAdvance == steadyAdvance)
+        && unsteppedBeats + (to - from) <= longestStepWait) {
+        // A position nobody reads, at a steady tempo: its steps wait until it is next read, or
+        // until so many wait that making them later would stall a block (a host that plays
+        // without reporting its position never has them made otherwise).
         unsteppedAdvance = steadyAdvance;
         unsteppedBeats += to - from;
         return;

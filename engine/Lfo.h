@@ -87,6 +87,8 @@ public:
     bool transportRunning() const noexcept { return transportSelector >= 2.0; }
     // The running beat position with what is left of a glide: what a reported one is compared with.
     double shownBeat() const noexcept;
+    // Steps of the running beat position not yet made (nobody read it since).
+    Patchkit::Index beatStepsWaiting() const noexcept { return unsteppedBeats; }
 
     // The free rate for a normalised Speed: 440 * 2^((note - 69) / 12).
     static double freeRateForSpeed(double normalised) noexcept;

@@ -302,7 +302,8 @@ struct SongLfo {
                 lfo.setSyncMode(2.0, now);
                 syncedAt = start;
             }
-            lfo.receiveBeatTime(now, reported(k));
+            if (reportsPosition)
+                lfo.receiveBeatTime(now, reported(k));
             for (; next < changes.size() && changes[next].sample < start + n; ++next) {
                 const TransportChange& c = changes[next];
                 const MillisecondTime at = now + static_cast<double>(c.sample - start) * 1000.0 / rate;
@@ -321,6 +322,7 @@ struct SongLfo {
                 ++skippedBlocks;
             } else
                 lfo.process(nullptr, 0, start + n <= engagedAt && skipping ? nullptr : outs, 2, n);
+            mostStepsWaiting = std::max(mostStepsWaiting, lfo.beatStepsWaiting());
             if (playing)
                 beat += tempo / 60.0 / rate * static_cast<double>(n);
             start += n;
@@ -346,7 +348,9 @@ struct SongLfo {
     RecordingTapSink tap;
     double beat, tempo;
     bool edgeReports = false;
+    bool reportsPosition = true; // false: a host that plays without telling its position
     int skippedBlocks = 0;
+    Index mostStepsWaiting = 0;
     static constexpr SampleIndex notYet = ~SampleIndex{0};
     SampleIndex syncedAt = notYet;
 };
@@ -362,6 +366,7 @@ TEST(LfoBeatLock, ADisengagedStretchWithThePlayingTransportLeavesThePhaseToTheBi
         std::vector<TransportChange> changes;
         SampleIndex engagedAt;
         bool edgeReports = false; // see SongLfo::reported
+        bool reportsPosition = true;
     };
     const Song songs[] = {
         {"a steady song", 3.25, 97.0, {512, 37, 1, 2048, 300, 64}, {}, 150011},
@@ -377,10 +382,12 @@ TEST(LfoBeatLock, ADisengagedStretchWithThePlayingTransportLeavesThePhaseToTheBi
         {"reports at the edge of agreement, from the first beat", 0.001, 97.0, {512, 37, 1, 2048}, {}, 120000, true},
         {"reports at the edge of agreement, late in a long song", 5000.0, 133.0, {64, 2048, 31}, {}, 120000, true},
         {"reports at the edge of agreement, in short blocks", 700.0, 120.0, {32, 300}, {}, 96000, true},
+        {"a host that plays without reporting its position", 0.0, 120.0, {512, 37, 2048}, {}, 150000, false, false},
     };
     for (const Song& song : songs) {
         SongLfo skipping(song.firstBeat, song.bpm), reading(song.firstBeat, song.bpm);
         skipping.edgeReports = reading.edgeReports = song.edgeReports;
+        skipping.reportsPosition = reading.reportsPosition = song.reportsPosition;
         const SampleIndex frames = song.engagedAt + 48000;
         const SignalVector a = skipping.play(song.pattern, frames, song.engagedAt, true, song.changes);
         const SignalVector b = reading.play(song.pattern, frames, song.engagedAt, false, song.changes);
@@ -390,6 +397,9 @@ TEST(LfoBeatLock, ADisengagedStretchWithThePlayingTransportLeavesThePhaseToTheBi
         EXPECT_EQ(first, a.size()) << song.what << ": first difference at " << first % (a.size() / 2)
                                    << " samples after the engagement, output " << 1 + first / (a.size() / 2);
         EXPECT_GT(skipping.skippedBlocks, 20) << song.what << ": the stretch was never skipped";
+        // Steps left waiting are made at once when the position is next read: a block that
+        // had to make minutes of them would miss its deadline.
+        EXPECT_LE(skipping.mostStepsWaiting, Index{48000}) << song.what << ": more than a second of steps waited";
         EXPECT_GT(*std::max_element(a.begin(), a.end()), 0.99) << song.what;
     }
 }
