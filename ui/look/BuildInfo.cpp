@@ -1,5 +1,7 @@
 #include "look/BuildInfo.h"
 
+#include <cstdio>
+
 namespace Tarvel::Look {
 
 namespace {
@@ -27,7 +29,11 @@ juce::String formatBuildMoment(const char* date, const char* time)
         return {};
     // The compiler's date and time are already a local moment: written out as they stand, with
     // no time conversion, which would have the C library read the time-zone file as we load.
-    return juce::String::formatted("%02d %s %04d %02d:%02dhs", day, months[month], dateParts[2].getIntValue(), hour, minute);
+    // In narrow characters: juce::String::formatted prints through the wide printf, whose %s
+    // takes a wide string on Windows.
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d %s %04d %02d:%02dhs", day, months[month], dateParts[2].getIntValue(), hour, minute);
+    return juce::String(text);
 }
 
 const juce::String versionText = juce::String("Version: beta ") + pluginVersion;

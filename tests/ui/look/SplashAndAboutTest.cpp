@@ -1,11 +1,10 @@
-// The start-up splash's fade, the About page's show and hide lists, and the
-// version and build lines.
+// The start-up splash's fade and the About page's show and hide lists (its version
+// and build lines: tests/platform, as the Windows build runs them too).
 #include "LookFixture.h"
 
 #include "editor/EditorFixture.h"
 
 #include "look/AboutPage.h"
-#include "look/BuildInfo.h"
 #include "look/SplashFade.h"
 
 namespace LookTest {
@@ -110,20 +109,6 @@ TEST_F(AboutPage, APresetNamedLikeAControlIsNotMistakenForIt)
     EXPECT_EQ(root->findControl("close"), root->getChildComponent(root->getNumChildComponents() - 1))
         << "the About page's own close button";
     EXPECT_FALSE(root->findControl("close")->isVisible());
-}
-
-TEST(BuildInfo, VersionAndBuildLines)
-{
-    EXPECT_EQ(Tarvel::Look::versionText, "Version: beta 0.1.0");
-    EXPECT_EQ(Tarvel::Look::formatBuildMoment("Dec 31 2026", "01:59:07"), "31 Dec 2026 01:59hs");
-    EXPECT_EQ(Tarvel::Look::formatBuildMoment("Mar  5 2027", "23:04:59"), "05 Mar 2027 23:04hs");
-    EXPECT_EQ(Tarvel::Look::formatBuildMoment("Foo 5 2027", "23:04:59"), "");
-    EXPECT_EQ(Tarvel::Look::formatBuildMoment("Mar 32 2027", "23:04:59"), "");
-    EXPECT_EQ(Tarvel::Look::formatBuildMoment("Mar  5 2027", "24:04:59"), "");
-    const auto& build = Tarvel::Look::buildText;
-    ASSERT_TRUE(build.startsWith("Build: ")) << build;
-    EXPECT_TRUE(build.endsWith("hs"));
-    EXPECT_EQ(build.length(), juce::String("Build: 31 Dec 2026 01:59hs").length()) << build;
 }
 
 // Through the editor: the main component's timer drives the fade, which a
