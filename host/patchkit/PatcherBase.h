@@ -39,7 +39,7 @@ private:
 
 class PatcherBase : public PatcherInterfaceImpl {
 public:
-    PatcherBase() = default;
+    PatcherBase() : transport(&unnoted) {}
     PatcherBase(const PatcherBase&) = delete;
     PatcherBase& operator=(const PatcherBase&) = delete;
     ~PatcherBase() override;
@@ -176,14 +176,29 @@ protected:
     // as a transport's time gives it too, so whichever is later needs no telling).
     void resetSampleOffset() noexcept { ownSampleOffset = 0; }
 
+    // The data in this order and at these sizes: the members a piece reads keep the places the
+    // stages were measured with (the transport's note and mark fill what was padding), which
+    // moves the stages' own hot data by nothing.
+private:
+    MillisecondTime ownEventTime = 0;
+    Int ownSampleOffset = 0;
+
+protected:
     SampleRate sr = 44100;
     double invSampleRate = 1.0 / 44100;
     Int blockFrames = 0;
     Index maxBlockFrames = 0;
-    PatcherBase* parent = nullptr;
-    std::string name;
     bool signalsAllocated = false;
     bool coefficientsSetUp = false;
+
+private:
+    struct TransportTime;
+    std::uint32_t parameterOffset = 0;
+    TransportTime* transport; // the tree root's note (see below)
+
+protected:
+    PatcherBase* parent = nullptr;
+    std::string name;
 
 private:
     // A transport event at the block's start gives every object of a tree the same time and
@@ -212,13 +227,9 @@ private:
     void listTransportVisits(std::vector<PatcherBase*>& visits, const EngineInterface* rootEngine) const;
     void takeTransportNote(TransportTime* note) noexcept;
 
-    std::uint32_t parameterOffset = 0; // beside the flags above: no room of its own
-    MillisecondTime ownEventTime = 0;
-    Int ownSampleOffset = 0;
-    TransportTime* transport = &unnoted; // the tree root's
+    std::vector<std::unique_ptr<PatcherBase>> children;
     std::uint32_t childParameters = 0; // the children's parameters, counted as they are created (hosts ask every block)
     std::uint32_t timeMark = 0;        // transport->count when this object last took a time of its own
-    std::vector<std::unique_ptr<PatcherBase>> children;
     std::vector<SignalBuffer*> signalBuffers;
 };
 
