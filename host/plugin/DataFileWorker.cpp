@@ -15,6 +15,7 @@ DataFileWorker::DataFileWorker(EmbeddedDataFiles embedded) : embeddedFiles(std::
 DataFileWorker::~DataFileWorker()
 {
     if (started) {
+        stopping.store(true, std::memory_order_release); // no further request is taken up
         std::unique_lock<std::mutex> hold(lock);
         exitRequested = true;
         woken = true;
@@ -70,8 +71,8 @@ void DataFileWorker::run()
     juce::Thread::setCurrentThreadName(threadName);
     for (;;) {
         LoadRequest request;
-        while (loadRequests.try_dequeue(request))
-            load(request);
+        while (!stopping.load(std::memory_order_acquire) && loadRequests.try_dequeue(request))
+            loadOrWarn(request);
         std::string released;
         while (releaseRequests.try_dequeue(released))
             loaded.erase(released);
@@ -86,6 +87,22 @@ void DataFileWorker::run()
     stopped.notify_all();
 }
 
+static void warnNotLoaded(const std::string& id)
+{
+    std::cout << "[WARNING] could not load external data '" << id << "'" << std::endl;
+}
+
+// A file that cannot be read, or whose header asks for more memory than there is, is
+// reported and skipped: nothing a file says may end the host.
+void DataFileWorker::loadOrWarn(const LoadRequest& request)
+{
+    try {
+        load(request);
+    } catch (...) {
+        warnNotLoaded(request.id);
+    }
+}
+
 void DataFileWorker::load(const LoadRequest& request)
 {
     std::unique_ptr<juce::AudioFormatReader> source;
@@ -96,7 +113,7 @@ void DataFileWorker::load(const LoadRequest& request)
     else
         source.reset(reader.createReaderFor(juce::File(juce::String::fromUTF8(request.file.c_str()))));
     if (source == nullptr || source->lengthInSamples <= 0 || source->lengthInSamples > std::numeric_limits<int>::max()) {
-        std::cout << "[WARNING] could not load external data '" << request.id << "'" << std::endl;
+        warnNotLoaded(request.id);
         return;
     }
     auto data = std::make_unique<juce::AudioBuffer<float>>(static_cast<int>(source->numChannels),

@@ -54,6 +54,7 @@ private:
 
     static void* entry(void* worker);
     void run();
+    void loadOrWarn(const LoadRequest& request);
     void load(const LoadRequest& request);
     void notify();
 
@@ -70,6 +71,7 @@ private:
     bool woken = false;              // guarded by lock
     bool exitRequested = false;      // guarded by lock
     std::atomic<bool> running{false};
+    std::atomic<bool> stopping{false}; // set once the owner stops the thread
     bool started = false; // owner's thread only
     pthread_t thread{};
 };
