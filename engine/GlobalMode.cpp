@@ -33,7 +33,7 @@ void patchmatic::passOnGlobalMode(double m)
     // The drive stages' saturator follows the mode alone: tanh_4x in Original, none in Extended.
     g.driveRouting = original ? 2.0 : 0.0;
     for (auto* r : routing)
-        r->setDriveMode(g.driveRouting, eventTime());
+        r->setDriveMode(g.driveRouting, eventTime);
     muteInputs.driveMode = g.driveRouting;
     updateStageMutes();
     // A drive that is leaving the path keeps its saturator through the routing's
@@ -42,7 +42,7 @@ void patchmatic::passOnGlobalMode(double m)
     deferredDriveVariant = driveLeaving ? 0.0 : -1.0;
     if (!driveLeaving)
         for (auto* a : analog)
-            a->setDriveVariant(eventTime(), g.driveRouting);
+            a->setDriveVariant(eventTime, g.driveRouting);
     report(idDriveRouting, driveRoutingBox.set(g.driveRouting));
 
     runSetter(Param::FxRoute, original ? g.fxRouteLimited : g.fxRouteRaw);
@@ -53,9 +53,9 @@ void patchmatic::passOnGlobalMode(double m)
     g.tremoloHardware = original ? 1.0 : 0.0;
     report(idTremoloHardware, tremoloHardwareBox.set(g.tremoloHardware));
     for (auto* t : tremolo)
-        t->setNoiseGate(g.tremoloHardware, eventTime());
+        t->setNoiseGate(g.tremoloHardware, eventTime);
     for (auto* r : reverb)
-        r->setHardwareMode(eventTime(), g.tremoloHardware);
+        r->setHardwareMode(eventTime, g.tremoloHardware);
 
     g.noiseFeed = m + 1.0;
     setNoiseObject(g.noiseFeed == 2.0 ? g.lastNoise : 1.0);
@@ -122,12 +122,12 @@ void patchmatic::passOnNoise(double n)
         setNoiseObject(n);
 }
 
-void patchmatic::sendToLfoSync(double value) { lfo->setSyncMode(value, eventTime()); }
+void patchmatic::sendToLfoSync(double value) { lfo->setSyncMode(value, eventTime); }
 
 void patchmatic::sendToRoutingRoute(double value)
 {
     for (auto* r : routing)
-        r->setRoute(value, eventTime());
+        r->setRoute(value, eventTime);
 }
 
 // The noise control has no signal path of its own: its box only shows the value.
@@ -138,49 +138,49 @@ void patchmatic::setNoiseObject(double value) { report(idNoise, noiseBox.set(val
 void patchmatic::passOnIntensity(double n)
 {
     for (auto* t : tremolo)
-        t->setIntensity(n, eventTime());
+        t->setIntensity(n, eventTime);
 }
 
 void patchmatic::passOnSpeed(double n)
 {
-    lfo->setSpeed(n, eventTime());
+    lfo->setSpeed(n, eventTime);
     report(idSpeed, speedBox.set(n));
 }
 
 void patchmatic::passOnVolume(double n)
 {
     for (auto* t : tremolo)
-        t->setVolume(n, eventTime());
+        t->setVolume(n, eventTime);
 }
 
 void patchmatic::passOnDwell(double n)
 {
     for (auto* r : reverb)
-        r->setDwell(eventTime(), n);
+        r->setDwell(eventTime, n);
 }
 
 void patchmatic::passOnReverbLevel(double n)
 {
     for (auto* r : reverb)
-        r->setReverbLevel(eventTime(), n);
+        r->setReverbLevel(eventTime, n);
 }
 
 void patchmatic::passOnTremoloMode(double n)
 {
     for (auto* t : tremolo)
-        t->setTremoloMode(n, eventTime());
+        t->setTremoloMode(n, eventTime);
 }
 
 void patchmatic::passOnReverbMode(double n)
 {
     for (auto* r : reverb)
-        r->setReverbMode(eventTime(), n);
+        r->setReverbMode(eventTime, n);
 }
 
 void patchmatic::passOnTremoloBypass(double n)
 {
     for (auto* r : routing)
-        r->setTremoloOn(n, eventTime());
+        r->setTremoloOn(n, eventTime);
     report(idFootswitch, footswitchBox.set(n));
     muteInputs.tremoloOn = n;
     updateStageMutes();
@@ -189,7 +189,7 @@ void patchmatic::passOnTremoloBypass(double n)
 void patchmatic::passOnReverbBypass(double n)
 {
     for (auto* r : routing)
-        r->setReverbOn(n, eventTime());
+        r->setReverbOn(n, eventTime);
     muteInputs.reverbOn = n;
     updateStageMutes();
 }
@@ -203,14 +203,14 @@ void patchmatic::passOnTails(double v)
         engineRef->flushClockEvents(this, tailClock, false);
     tailTimerPending = false;
     for (auto* r : routing)
-        r->setTails(v, eventTime());
+        r->setTails(v, eventTime);
     muteInputs.tails = v;
     updateStageMutes();
 }
 
-void patchmatic::passOnPhase(double n) { lfo->setPhase(n, eventTime()); }
-void patchmatic::passOnTap(double n) { lfo->setTap(n, eventTime()); }
-void patchmatic::passOnTapTempo(double v) { lfo->setTapTempo(v, eventTime()); }
+void patchmatic::passOnPhase(double n) { lfo->setPhase(n, eventTime); }
+void patchmatic::passOnTap(double n) { lfo->setTap(n, eventTime); }
+void patchmatic::passOnTapTempo(double v) { lfo->setTapTempo(v, eventTime); }
 
 void patchmatic::setTapTempoFromTap(double bpm, MillisecondTime time) { setParameter(Param::TapTempo, bpm, time); }
 

@@ -109,7 +109,7 @@ void Lfo::setupObjects()
     if (engineRef == nullptr)
         return;
     for (ObjectId box : boxes)
-        engineRef->sendNumber(tagSetup, box, 1.0, eventTime());
+        engineRef->sendNumber(tagSetup, box, 1.0, eventTime);
 }
 
 void Lfo::startupObjects()
@@ -117,15 +117,15 @@ void Lfo::startupObjects()
     setEventTime(currentTime());
     if (engineRef == nullptr)
         return;
-    engineRef->scheduleClock(this, clockStartupGains, eventTime());
-    engineRef->scheduleClock(this, clockStartupButton, eventTime());
-    engineRef->scheduleClock(this, clockStartupSampler, eventTime());
+    engineRef->scheduleClock(this, clockStartupGains, eventTime);
+    engineRef->scheduleClock(this, clockStartupButton, eventTime);
+    engineRef->scheduleClock(this, clockStartupSampler, eventTime);
 }
 
 void Lfo::report(ObjectId box, double value)
 {
     if (engineRef != nullptr)
-        engineRef->sendNumber(tagValout, box, value, eventTime());
+        engineRef->sendNumber(tagValout, box, value, eventTime);
 }
 
 // ---------------------------------------------------------------------------
@@ -134,7 +134,7 @@ void Lfo::report(ObjectId box, double value)
 void Lfo::setSpeed(double s, MillisecondTime time) noexcept
 {
     setEventTime(time);
-    heldSpeed.set(s, sampleOffset()); // reaches the free rate at the next sampling point
+    heldSpeed.set(s, sampleOffset); // reaches the free rate at the next sampling point
     beatsPerCycle = syncedLengths[speedZone(s)];
     report(idLength, lengthBox.set(beatsPerCycle));
     updateSyncedRate();
@@ -168,7 +168,7 @@ void Lfo::setPhase(double normalised, MillisecondTime time)
     scratchPair.clear();
     scratchPair.push(normalised);
     scratchPair.push(phaseRampMs);
-    phaseRamp.setRampSegments(scratchPair, sampleCounter, sampleOffset());
+    phaseRamp.setRampSegments(scratchPair, sampleCounter, sampleOffset);
 }
 
 // ---------------------------------------------------------------------------
@@ -206,7 +206,7 @@ void Lfo::onTempo(double bpm)
     if (!(bpm > 0.0) || !std::isfinite(bpm))
         return;
     lastValidTempo = bpm;
-    heldTempo.set(bpm, sampleOffset());
+    heldTempo.set(bpm, sampleOffset);
     updateSyncedRate();
 }
 
@@ -226,7 +226,7 @@ void Lfo::onBeatTime(double beats)
     if (!std::isfinite(beats))
         return;
     beatEventPending = true;
-    beatEventOffset = sampleOffset();
+    beatEventOffset = sampleOffset;
     beatEventValue = beats;
 }
 
@@ -288,19 +288,19 @@ void Lfo::tapToggle(double value)
     const double v = tapToggleBox.set(value);
     report(idTap, v);
     if (v == 0.0) {
-        tapTimerStart = eventTime();
+        tapTimerStart = eventTime;
         return;
     }
-    const double elapsed = eventTime() - tapTimerStart;
+    const double elapsed = eventTime - tapTimerStart;
     const double bpm = elapsed > 0.0 ? 1000.0 / elapsed * 60.0 : 0.0;
     if (tapTempoSink != nullptr)
-        tapTempoSink->setTapTempoFromTap(bpm, eventTime());
+        tapTempoSink->setTapTempoFromTap(bpm, eventTime);
 }
 
 void Lfo::bangButton()
 {
     if (engineRef != nullptr)
-        engineRef->sendBang(tagBangout, idButton, eventTime());
+        engineRef->sendBang(tagBangout, idButton, eventTime);
 }
 
 void Lfo::onBang(MessageTag tag, ObjectId object)
@@ -313,7 +313,7 @@ void Lfo::onBang(MessageTag tag, ObjectId object)
     } else if (tag == tagStartupbang && object == idLoadbangButton) {
         bangButton();
         if (engineRef != nullptr)
-            engineRef->scheduleClock(this, clockButtonRepeat, eventTime() + buttonRepeatMs);
+            engineRef->scheduleClock(this, clockButtonRepeat, eventTime + buttonRepeatMs);
     }
 }
 
@@ -523,7 +523,7 @@ void Lfo::skip(Index frames) noexcept
         takeBeatPositionWhileStopped(frames);
     heldTempo.reset();
     sampleCounter += frames;
-    resetSampleOffset();
+    sampleOffset = 0;
 }
 
 // Output 1 and 2 are computed only where given: a missing output is one
@@ -552,7 +552,7 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
 
     // 2. Right channel's offset.
     if (phaseRamp.perform(out2 != nullptr ? l1.data() : nullptr, n, sampleCounter) && engineRef != nullptr)
-        engineRef->scheduleClock(this, clockPhaseRampDone, eventTime());
+        engineRef->scheduleClock(this, clockPhaseRampDone, eventTime);
 
     // 3. Speed, sampled every 100 ms; the sample reaches the rates one longest
     // piece after its sampling point (after this block, whatever its length).
@@ -563,7 +563,7 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
             break;
         if (engineRef != nullptr)
             engineRef->scheduleClockWithValue(this, clockSpeedSample,
-                                              eventTime() + static_cast<double>(at + longestPieceFrames) * 1000.0 * invSampleRate,
+                                              eventTime + static_cast<double>(at + longestPieceFrames) * 1000.0 * invSampleRate,
                                               heldSpeed.valueAt(at));
         nextSamplePoint += samplerInterval > 0.0 ? samplerInterval : 1.0;
     }
@@ -615,7 +615,7 @@ void Lfo::process(ConstSampleArray, Index, SampleArray outputs, Index numOutputs
         takeBeatPositionWhileStopped(n);
 
     sampleCounter += n;
-    resetSampleOffset();
+    sampleOffset = 0;
     if (!waveformRead)
         return;
 

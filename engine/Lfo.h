@@ -98,7 +98,6 @@ public:
 protected:
     void onPrepare(bool changed) override;
     const char* ownTagName(Patchkit::MessageTag tag) const override;
-    bool hearsTransport() const override { return true; }
     void onTempo(double bpm) override;
     void onTransport(int state) override;
     void onBeatTime(double beats) override;

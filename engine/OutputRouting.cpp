@@ -124,10 +124,10 @@ void OutputRouting::change(double RoutingControls::*field, double value, Millise
     }
     pendingBlockTime = currentTime();
     latest.*field = value;
-    if (pendingCount > 0 && pending[pendingCount - 1].offset == sampleOffset()) {
+    if (pendingCount > 0 && pending[pendingCount - 1].offset == sampleOffset) {
         pending[pendingCount - 1].controls = latest;
     } else if (pendingCount < maxPendingChanges) {
-        pending[pendingCount++] = {sampleOffset(), latest};
+        pending[pendingCount++] = {sampleOffset, latest};
     } else {
         pending[pendingCount - 1].controls = latest; // more changes than room: the last one moves earlier
     }
@@ -159,7 +159,7 @@ void OutputRouting::onNumber(MessageTag tag, ObjectId object, ParameterValue val
     if (tag == tagValin) {
         const double shown = numberBox.set(value);
         if (engineRef != nullptr)
-            engineRef->sendNumber(tagValout, numberBoxId, shown, eventTime());
+            engineRef->sendNumber(tagValout, numberBoxId, shown, eventTime);
     } else if (tag == tagFormat) {
         numberBox.setFormat(value);
     }
@@ -196,7 +196,7 @@ void OutputRouting::process(ConstSampleArray inputs, Index numInputs, SampleArra
     pendingCount = 0;
 
     sampleCounter += n;
-    resetSampleOffset();
+    sampleOffset = 0;
 }
 
 void OutputRouting::routeRun(const double* const* in, double* const* out, Index from, Index to) noexcept

@@ -137,7 +137,7 @@ public:
     {
         beginBlock(frames);
         sampleCounter += frames;
-        resetSampleOffset();
+        sampleOffset = 0;
     }
     // Stands in for process over frames in which passesDryThrough holds, for a caller whose
     // stage inputs hold the silence this routing would write again: the main output alone,

@@ -113,7 +113,7 @@ void patchmatic::setupObjects()
     for (const Box& b : boxes) {
         b.box->setFormat(b.format);
         if (engineRef != nullptr)
-            engineRef->sendNumber(tagSetup, b.id, 1.0, eventTime());
+            engineRef->sendNumber(tagSetup, b.id, 1.0, eventTime);
     }
     tremolo[0]->setupObjects();
     lfo->setupObjects();
@@ -208,9 +208,9 @@ void patchmatic::startupObjects()
     analog[0]->startupObjects();
     analog[1]->startupObjects();
     if (engineRef != nullptr) {
-        engineRef->scheduleClock(this, clockDriveLevel, eventTime());
-        engineRef->scheduleClock(this, clockRightReverbOffset, eventTime());
-        engineRef->scheduleClock(this, clockLeftReverbOffset, eventTime());
+        engineRef->scheduleClock(this, clockDriveLevel, eventTime);
+        engineRef->scheduleClock(this, clockRightReverbOffset, eventTime);
+        engineRef->scheduleClock(this, clockLeftReverbOffset, eventTime);
     }
     scheduleStartupParameters();
 }
@@ -282,7 +282,7 @@ const char* patchmatic::ownTagName(MessageTag tag) const
 void patchmatic::report(ObjectId object, double value)
 {
     if (engineRef != nullptr)
-        engineRef->sendNumber(tagValout, object, value, eventTime());
+        engineRef->sendNumber(tagValout, object, value, eventTime);
 }
 
 void patchmatic::onNumber(MessageTag tag, ObjectId object, ParameterValue value)
@@ -316,10 +316,10 @@ void patchmatic::onNumber(MessageTag tag, ObjectId object, ParameterValue value)
 void patchmatic::onBang(MessageTag tag, ObjectId object)
 {
     if (tag == tagStartupbang && object == idDriveLoadbang) {
-        analog[0]->setDriveLevel(eventTime(), driveLevelTarget);
-        analog[1]->setDriveLevel(eventTime(), driveLevelTarget);
+        analog[0]->setDriveLevel(eventTime, driveLevelTarget);
+        analog[1]->setDriveLevel(eventTime, driveLevelTarget);
     } else if (tag == tagBangin && object == idButton && engineRef != nullptr) {
-        engineRef->sendBang(tagBangout, idButton, eventTime());
+        engineRef->sendBang(tagBangout, idButton, eventTime);
     }
 }
 
@@ -328,9 +328,9 @@ void patchmatic::onClock(ClockId id, bool, ParameterValue)
     if (id == clockDriveLevel)
         onBang(tagStartupbang, idDriveLoadbang);
     else if (id == clockRightReverbOffset)
-        reverb[1]->setDelayOffset(eventTime(), 2.0);
+        reverb[1]->setDelayOffset(eventTime, 2.0);
     else if (id == clockLeftReverbOffset)
-        reverb[0]->setDelayOffset(eventTime(), 0.0);
+        reverb[0]->setDelayOffset(eventTime, 0.0);
     else if (id == tailClock)
         muteReverbTails();
     else if (id == muteClock)

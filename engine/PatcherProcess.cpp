@@ -356,8 +356,8 @@ void patchmatic::setChannelModeObject(double value)
 void patchmatic::setDryObject(double value)
 {
     dryObject = value;
-    routing[0]->setDryGain(value, eventTime());
-    routing[1]->setDryGain(value, eventTime());
+    routing[0]->setDryGain(value, eventTime);
+    routing[1]->setDryGain(value, eventTime);
 }
 
 void patchmatic::updateStageMutes()
@@ -397,12 +397,12 @@ void patchmatic::applyDecidedMutes(bool unmuteOnly)
     }
     if (!unmuteOnly && deferredDriveVariant >= 0.0) {
         for (auto* a : analog)
-            a->setDriveVariant(eventTime(), deferredDriveVariant);
+            a->setDriveVariant(eventTime, deferredDriveVariant);
         deferredDriveVariant = -1.0;
     }
     if (mutesWaiting && engineRef != nullptr) {
         engineRef->flushClockEvents(this, muteClock, false);
-        engineRef->scheduleClock(this, muteClock, eventTime() + Tarvel::OutputRouting::switchFadeMs);
+        engineRef->scheduleClock(this, muteClock, eventTime + Tarvel::OutputRouting::switchFadeMs);
     }
 }
 
@@ -414,7 +414,7 @@ void patchmatic::setTailTimer(int signal)
         tailTimerPending = true;
         report(idTailToggle, 1.0);
         if (engineRef != nullptr)
-            engineRef->scheduleClock(this, tailClock, eventTime() + tailMuteDelayMs);
+            engineRef->scheduleClock(this, tailClock, eventTime + tailMuteDelayMs);
     } else if (signal == 0 && tailTimerPending) {
         tailTimerPending = false;
         report(idTailToggle, 0.0);

@@ -133,7 +133,6 @@ protected:
     void onNumber(MessageTag tag, ObjectId object, ParameterValue value) override;
     void onBang(MessageTag tag, ObjectId object) override;
     void onClock(ClockId id, bool hasValue, ParameterValue value) override;
-    bool hearsTransport() const override { return true; }
     void onTempo(double bpm) override;
     void onTransport(int state) override;
     void onBeatTime(double beats) override;

@@ -2,8 +2,6 @@
 
 #include "PatcherState.h"
 
-#include <limits>
-
 namespace Patchkit {
 
 const double expMinus52 = std::exp(-52.0);
@@ -21,22 +19,13 @@ void SignalBuffer::resize(Index newLength)
     size = newLength;
 }
 
-PatcherBase::TransportTime PatcherBase::unnoted;
-
-PatcherBase::~PatcherBase()
-{
-    if (parent == nullptr && transport != &unnoted)
-        delete transport;
-}
-
 void PatcherBase::setEventTime(MillisecondTime t) noexcept { takeEventTime(t, currentTime()); }
 
 void PatcherBase::takeEventTime(MillisecondTime t, MillisecondTime now) noexcept
 {
-    ownEventTime = t;
-    timeMark = transport->count;
+    eventTime = t;
     if (t == now) {
-        ownSampleOffset = 0; // the block's start, where every process begins: what the rounding gives
+        sampleOffset = 0; // the block's start, where every process begins: what the rounding gives
         return;
     }
     auto offset = static_cast<Int>(roundToNearest((t - now) * sr * 0.001));
@@ -44,7 +33,7 @@ void PatcherBase::takeEventTime(MillisecondTime t, MillisecondTime now) noexcept
         offset = blockFrames - 1;
     if (offset < 0)
         offset = 0;
-    ownSampleOffset = offset;
+    sampleOffset = offset;
 }
 
 void PatcherBase::prepare(SampleRate rate, Index maxBlock, bool force)
@@ -68,32 +57,6 @@ void PatcherBase::prepare(SampleRate rate, Index maxBlock, bool force)
     }
     for (auto& child : children)
         child->prepare(rate, maxBlock, force);
-    if (parent == nullptr) { // the tree's root (not the audio thread: the note and its list are made here)
-        if (transport == &unnoted)
-            takeTransportNote(new TransportTime);
-        transport->visits.clear();
-        listTransportVisits(transport->visits, engineRef);
-        transport->visitsEngine = engineRef;
-        transport->visitsCurrent = true;
-    }
-}
-
-// From a count of 0, as the note every object was marked with so far.
-void PatcherBase::takeTransportNote(TransportTime* note) noexcept
-{
-    transport = note;
-    for (auto& child : children)
-        child->takeTransportNote(note);
-}
-
-// The objects that hear the transport or keep another engine's time than the root, in member order.
-void PatcherBase::listTransportVisits(std::vector<PatcherBase*>& visits, const EngineInterface* rootEngine) const
-{
-    for (const auto& child : children) {
-        if (child->hearsTransport() || child->engineRef != rootEngine)
-            visits.push_back(child.get());
-        child->listTransportVisits(visits, rootEngine);
-    }
 }
 
 void PatcherBase::clearAudioState()
@@ -185,65 +148,35 @@ void PatcherBase::writeChildStates(PatcherState& state) const
 }
 
 // As setEventTime and on..., object by object in member order; the engine's time is read
-// once for every object that shares the engine.
+// once for every object that shares the engine (a host sends the beat position every block).
 template <typename Handle>
 void PatcherBase::passTransport(MillisecondTime time, MillisecondTime now, Handle handle)
 {
     takeEventTime(time, now);
-    if (hearsTransport())
-        handle(*this);
+    handle(*this);
     for (auto& child : children)
         child->passTransport(time, child->engineRef == engineRef ? now : child->currentTime(), handle);
 }
 
-// What passTransport gives every object, in steps as many as the objects that act on it
-// (a host sends the beat position every block): an event at the block's start is the time
-// every object on the root's engine takes with sample 0, so the root notes it for all of
-// them at once; the others take it themselves. Object by object where it is not.
-template <typename Handle>
-void PatcherBase::deliverTransport(MillisecondTime time, Handle handle)
-{
-    const MillisecondTime now = currentTime();
-    TransportTime& noted = *transport;
-    if (parent != nullptr || &noted == &unnoted || time != now || !noted.visitsCurrent || noted.visitsEngine != engineRef) {
-        passTransport(time, now, handle);
-        return;
-    }
-    if (noted.count == std::numeric_limits<std::uint32_t>::max()) { // before the count comes round to an object's mark again
-        noted.count = 0;
-        passTransport(time, now, handle); // every object takes the time, marked 0
-        return;
-    }
-    ++noted.count;
-    noted.time = time;
-    if (hearsTransport())
-        handle(*this);
-    for (PatcherBase* object : noted.visits) {
-        if (object->engineRef != engineRef)
-            object->takeEventTime(time, object->currentTime());
-        if (object->hearsTransport())
-            handle(*object);
-    }
-}
-
 void PatcherBase::receiveTempo(MillisecondTime time, double bpm)
 {
-    deliverTransport(time, [bpm](PatcherBase& p) { p.onTempo(bpm); });
+    passTransport(time, currentTime(), [bpm](PatcherBase& p) { p.onTempo(bpm); });
 }
 
 void PatcherBase::receiveTransport(MillisecondTime time, int state)
 {
-    deliverTransport(time, [state](PatcherBase& p) { p.onTransport(state); });
+    passTransport(time, currentTime(), [state](PatcherBase& p) { p.onTransport(state); });
 }
 
 void PatcherBase::receiveBeatTime(MillisecondTime time, double beats)
 {
-    deliverTransport(time, [beats](PatcherBase& p) { p.onBeatTime(beats); });
+    passTransport(time, currentTime(), [beats](PatcherBase& p) { p.onBeatTime(beats); });
 }
 
 void PatcherBase::receiveTimeSignature(MillisecondTime time, int numerator, int denominator)
 {
-    deliverTransport(time, [numerator, denominator](PatcherBase& p) { p.onTimeSignature(numerator, denominator); });
+    passTransport(time, currentTime(),
+                  [numerator, denominator](PatcherBase& p) { p.onTimeSignature(numerator, denominator); });
 }
 
 void PatcherBase::receiveNumber(MessageTag tag, ObjectId object, MillisecondTime time, ParameterValue value)

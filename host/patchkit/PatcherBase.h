@@ -10,7 +10,6 @@
 #include "PatcherInterface.h"
 #include "Signals.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +38,8 @@ private:
 
 class PatcherBase : public PatcherInterfaceImpl {
 public:
-    PatcherBase() : transport(&unnoted) {}
-    PatcherBase(const PatcherBase&) = delete;
-    PatcherBase& operator=(const PatcherBase&) = delete;
-    ~PatcherBase() override;
+    PatcherBase() = default;
+    ~PatcherBase() override = default;
 
     // --- time bookkeeping -------------------------------------------------
     // eventTime := t; sampleOffset := the event's sample position in the
@@ -82,12 +79,11 @@ public:
     void writeChildStates(PatcherState& state) const;
     void setState(MillisecondTime, const PatcherState&) override {}
 
-    // Transport: every object of the tree takes the event's time (setEventTime), and the
-    // objects that hear the transport (hearsTransport) handle it (on...), in member order.
+    // Transport: handled here (on...), then passed to every child in member order.
     void receiveTempo(MillisecondTime time, double bpm) final;
     void receiveTransport(MillisecondTime time, int state) final;
     void receiveBeatTime(MillisecondTime time, double beats) final;
-    void receiveTimeSignature(MillisecondTime time, int numerator, int denominator) final;
+    void receiveTimeSignature(MillisecondTime time, int numerator, int denominator) override;
 
     // Messages: handled here (on...), then passed to the children in member order.
     void receiveNumber(MessageTag tag, ObjectId object, MillisecondTime time, ParameterValue value) override;
@@ -107,15 +103,12 @@ protected:
         auto child = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = child.get();
         raw->engineRef = engineRef;
-        raw->transport = transport;
-        if (transport != &unnoted)
-            transport->visitsCurrent = false;
         raw->parent = this;
         raw->parentEventTarget = this;
         raw->name = childName;
         raw->initialize();
-        raw->parameterOffset = static_cast<std::uint32_t>(21 + childParameters);
-        childParameters += static_cast<std::uint32_t>(raw->parameterCount()); // fixed once the child is initialized
+        raw->parameterOffset = 21 + childParameters;
+        childParameters += raw->parameterCount(); // fixed once the child is initialized
         children.push_back(std::move(child));
         return raw;
     }
@@ -131,9 +124,6 @@ protected:
     virtual void onPrepare(bool /*changed*/) {}
     // Zero what this object keeps of past audio (through its blocks' reset functions).
     virtual void onClearAudio() noexcept {}
-    // The transport hooks are called only where hearsTransport() answers true; each reads
-    // its own object's time and state, as the others may not have taken the event yet.
-    virtual bool hearsTransport() const { return false; }
     virtual void onTempo(double) {}
     virtual void onTransport(int) {}
     virtual void onBeatTime(double) {}
@@ -160,76 +150,32 @@ protected:
     void beginBlockNow(Index frames) noexcept
     {
         beginBlock(frames);
-        ownEventTime = currentTime();
-        ownSampleOffset = 0;
-        timeMark = transport->count;
+        eventTime = currentTime();
+        sampleOffset = 0;
     }
 
     Index childParameterCount() const;
 
-    // The time of the event this object last took, and its sample in the block: the object's
-    // own (setEventTime, beginBlockNow, resetSampleOffset) or, where it came later, the time
-    // of a transport event the whole tree took at the block's start (see TransportTime).
-    MillisecondTime eventTime() const noexcept { return transport->count != timeMark ? transport->time : ownEventTime; }
-    Int sampleOffset() const noexcept { return transport->count != timeMark ? 0 : ownSampleOffset; }
-    // The next event without a time of its own acts at the start of the next piece (sample 0,
-    // as a transport's time gives it too, so whichever is later needs no telling).
-    void resetSampleOffset() noexcept { ownSampleOffset = 0; }
-
-    // The data in this order and at these sizes: the members a piece reads keep the places the
-    // stages were measured with (the transport's note and mark fill what was padding), which
-    // moves the stages' own hot data by nothing.
-private:
-    MillisecondTime ownEventTime = 0;
-    Int ownSampleOffset = 0;
-
-protected:
+    MillisecondTime eventTime = 0;
+    Int sampleOffset = 0;
     SampleRate sr = 44100;
     double invSampleRate = 1.0 / 44100;
     Int blockFrames = 0;
     Index maxBlockFrames = 0;
     bool signalsAllocated = false;
     bool coefficientsSetUp = false;
-
-private:
-    struct TransportTime;
-    std::uint32_t parameterOffset = 0;
-    TransportTime* transport; // the tree root's note (see below)
-
-protected:
+    Index parameterOffset = 0;
     PatcherBase* parent = nullptr;
     std::string name;
 
 private:
-    // A transport event at the block's start gives every object of a tree the same time and
-    // sample 0, so the tree's root notes it once, in a count that every object's own setting
-    // of its time is marked with: whichever is later is the object's time. Only the objects
-    // that hear the transport, or run on another engine's clock, are visited one by one.
-    // Before the count would come round to a mark again, it starts from 0 with every object
-    // taking the time itself.
-    // (A tree's note is made when its root is first prepared: the objects keep the size and
-    // layout they had without it.)
-    struct TransportTime {
-        std::uint32_t count = 0;
-        MillisecondTime time = 0;
-        std::vector<PatcherBase*> visits; // in member order
-        const EngineInterface* visitsEngine = nullptr;
-        bool visitsCurrent = false;
-    };
-    static TransportTime unnoted; // the note of every tree not yet prepared: never written
-
     // setEventTime with the engine's time already read.
     void takeEventTime(MillisecondTime t, MillisecondTime now) noexcept;
     template <typename Handle>
     void passTransport(MillisecondTime time, MillisecondTime now, Handle handle);
-    template <typename Handle>
-    void deliverTransport(MillisecondTime time, Handle handle);
-    void listTransportVisits(std::vector<PatcherBase*>& visits, const EngineInterface* rootEngine) const;
-    void takeTransportNote(TransportTime* note) noexcept;
 
     std::vector<std::unique_ptr<PatcherBase>> children;
-    std::uint32_t childParameters = 0; // the children's parameters, counted as they are created (hosts ask every block)
-    std::uint32_t timeMark = 0;        // transport->count when this object last took a time of its own
+    Index childParameters = 0; // the children's parameters, counted as they are created (hosts ask every block)
     std::vector<SignalBuffer*> signalBuffers;
 };
 

@@ -32,7 +32,7 @@ void AnalogDrive::allocateBuffers()
 void AnalogDrive::startupObjects()
 {
     setEventTime(currentTime());
-    stage->setEventTime(eventTime());
+    stage->setEventTime(eventTime);
     stage->startupObjects();
 }
 

@@ -88,7 +88,7 @@ void DriveStage::allocateBuffers() { hifi->allocateBuffers(); }
 void DriveStage::startupObjects()
 {
     if (engineRef != nullptr)
-        engineRef->scheduleClock(this, ids[LoadMess38], eventTime());
+        engineRef->scheduleClock(this, ids[LoadMess38], eventTime);
     else
         emitStartupValue();
 }
@@ -138,7 +138,7 @@ void DriveStage::setDriveLevel(double target)
 {
     levelPair.data()[0] = target;
     levelPair.data()[1] = levelRampMs;
-    levelRamp.setRampSegments(levelPair, sampleCount, sampleOffset());
+    levelRamp.setRampSegments(levelPair, sampleCount, sampleOffset);
 }
 
 void DriveStage::emitStartupValue() { setNumberBox(Number29, startupOffset); }
@@ -199,7 +199,7 @@ void DriveStage::report(Object which, double value) { sendToEngine("valout", whi
 void DriveStage::sendToEngine(const char* tag, Object which, double value)
 {
     if (engineRef != nullptr)
-        engineRef->sendNumber(tagHash(tag), ids[which], value, eventTime());
+        engineRef->sendNumber(tagHash(tag), ids[which], value, eventTime);
 }
 
 int DriveStage::objectFor(Patchkit::ObjectId id) const noexcept
@@ -286,7 +286,7 @@ void DriveStage::trackPeak(double blockPeak, Index n) noexcept
     peakCountdown -= static_cast<Patchkit::Int>(n);
     if (peakCountdown <= 0) {
         if (engineRef != nullptr)
-            engineRef->scheduleClockWithValue(this, ids[Meter36], eventTime() + static_cast<double>(n) * invSampleRate * 1000.0,
+            engineRef->scheduleClockWithValue(this, ids[Meter36], eventTime + static_cast<double>(n) * invSampleRate * 1000.0,
                                               peak);
         peak = 0;
         peakCountdown = static_cast<Patchkit::Int>(peakInterval);

@@ -46,7 +46,7 @@ void Reverb::startupObjects()
 {
     setEventTime(currentTime());
     if (engineRef != nullptr)
-        engineRef->scheduleClock(this, startupClock, eventTime());
+        engineRef->scheduleClock(this, startupClock, eventTime);
     else
         fireStartupValue();
 }
@@ -73,27 +73,27 @@ void Reverb::setReverbLevel(Patchkit::MillisecondTime time, double value)
     setEventTime(time);
     level = value;
     levelPair.data()[0] = value;
-    levelGlide.setRampSegments(levelPair, sampleCount, sampleOffset());
+    levelGlide.setRampSegments(levelPair, sampleCount, sampleOffset);
 }
 
 void Reverb::setDwell(Patchkit::MillisecondTime time, double dwell)
 {
     setEventTime(time);
-    core->setEventTime(eventTime());
+    core->setEventTime(eventTime);
     core->setDecay(dwell);
 }
 
 void Reverb::setDelayOffset(Patchkit::MillisecondTime time, double ms)
 {
     setEventTime(time);
-    core->setEventTime(eventTime());
+    core->setEventTime(eventTime);
     core->setDelayOffset(ms);
 }
 
 void Reverb::setReverbMode(Patchkit::MillisecondTime time, double mode)
 {
     setEventTime(time);
-    tone->setEventTime(eventTime());
+    tone->setEventTime(eventTime);
     tone->setReverbMode(mode);
 }
 
@@ -102,7 +102,7 @@ void Reverb::setHardwareMode(Patchkit::MillisecondTime time, double flag)
     setEventTime(time);
     gatePair.data()[0] = flag;
     gatePair.data()[1] = noiseGateMs;
-    noiseGate.setRampSegments(gatePair, sampleCount, sampleOffset());
+    noiseGate.setRampSegments(gatePair, sampleCount, sampleOffset);
 }
 
 // --- events ------------------------------------------------------------------

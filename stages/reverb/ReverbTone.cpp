@@ -31,7 +31,7 @@ void ReverbTone::setupObjects()
     for (int i = 0; i < BoxCount; ++i) {
         box(static_cast<Box>(i)).setFormat(6);
         if (engineRef != nullptr)
-            engineRef->sendNumber(tagHash("setup"), ids[i], 1.0, eventTime());
+            engineRef->sendNumber(tagHash("setup"), ids[i], 1.0, eventTime);
     }
 }
 
@@ -53,14 +53,14 @@ void ReverbTone::setBox(Box which, double value)
 {
     const double stored = box(which).set(value);
     if (engineRef != nullptr)
-        engineRef->sendNumber(tagHash("valout"), ids[which], stored, eventTime());
+        engineRef->sendNumber(tagHash("valout"), ids[which], stored, eventTime);
     if (which != Box175)
         return;
     const double target = stored != 0.0 ? 1.0 : 0.0;
     if (blendPair.data()[0] == target)
         return; // already there or on the way: a repeated value does not restart the fade
     blendPair.data()[0] = target;
-    blend.setRampSegments(blendPair, sampleCount, sampleOffset());
+    blend.setRampSegments(blendPair, sampleCount, sampleOffset);
 }
 
 const char* ReverbTone::ownTagName(Patchkit::MessageTag tag) const

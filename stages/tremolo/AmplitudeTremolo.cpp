@@ -83,10 +83,10 @@ void AmplitudeTremolo::reportMean(double mean, Index at)
         return;
     // After this block whatever its length, at the same sample for every block pattern.
     const double delay = static_cast<double>(at + longestPieceFrames) * 1000.0 * invSampleRate;
-    e->scheduleClockWithValue(this, meanClockId, eventTime() + delay, mean);
+    e->scheduleClockWithValue(this, meanClockId, eventTime + delay, mean);
     reportPayload.clear();
     reportPayload.push(mean);
-    e->sendList(tagMonitor, numberBoxId, reportPayload, eventTime());
+    e->sendList(tagMonitor, numberBoxId, reportPayload, eventTime);
 }
 
 void AmplitudeTremolo::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames)
@@ -149,7 +149,7 @@ void AmplitudeTremolo::processLanes(AmplitudeTremolo* const (&stages)[N], const 
             l.out[i] = l.audio[i] * (sine + (square[k][i] - sine) * morph[k][i]);
         }
         t.sampleCounter += n;
-        t.resetSampleOffset();
+        t.sampleOffset = 0;
     }
 }
 

@@ -83,7 +83,7 @@ void HarmonicTremolo::Stepper<N>::finish() noexcept
         t.highSplit.keep(laneRunner<N>(high, k), true);
         t.lowSplit.keep(laneRunner<N>(low, k), true);
         t.sampleCounter += frames;
-        t.resetSampleOffset();
+        t.sampleOffset = 0;
     }
 }
 

@@ -59,7 +59,7 @@ void TremoloContainer::setIntensity(double normalised, MillisecondTime time)
 {
     setEventTime(time);
     storedIntensity = normalised;
-    intensityRamp.setRampSegments(pair(normalised, rampMs), sampleCounter, sampleOffset());
+    intensityRamp.setRampSegments(pair(normalised, rampMs), sampleCounter, sampleOffset);
 }
 
 void TremoloContainer::setVolume(double normalised, MillisecondTime time)
@@ -67,7 +67,7 @@ void TremoloContainer::setVolume(double normalised, MillisecondTime time)
     setEventTime(time);
     scratchPair.clear();
     scratchPair.push(normalised);
-    volumeScale.scaleListToRamp(scratchPair, volumeRamp, sampleCounter, sampleOffset());
+    volumeScale.scaleListToRamp(scratchPair, volumeRamp, sampleCounter, sampleOffset);
 }
 
 void TremoloContainer::setTremoloMode(double normalised, MillisecondTime time)
@@ -84,13 +84,13 @@ void TremoloContainer::setTremoloMode(double normalised, MillisecondTime time)
 void TremoloContainer::setNoiseGate(double flag, MillisecondTime time)
 {
     setEventTime(time);
-    noiseGateRamp.setRampSegments(pair(flag, rampMs), sampleCounter, sampleOffset());
+    noiseGateRamp.setRampSegments(pair(flag, rampMs), sampleCounter, sampleOffset);
 }
 
 void TremoloContainer::performRamp(RampGenerator& ramp, double* out, Index n)
 {
     if (ramp.perform(out, n, sampleCounter) && engineRef != nullptr)
-        engineRef->scheduleClock(this, rampDoneClock, eventTime() + static_cast<double>(n) * 1000.0 * invSampleRate);
+        engineRef->scheduleClock(this, rampDoneClock, eventTime + static_cast<double>(n) * 1000.0 * invSampleRate);
 }
 
 void TremoloContainer::process(ConstSampleArray inputs, Index numInputs, SampleArray outputs, Index numOutputs, Index frames)
@@ -257,7 +257,7 @@ void TremoloContainer::processLanes(TremoloContainer* const (&stages)[N], const 
         t.topCut.keep(top[k], true);
         t.lowCut.keep(low[k]);
         t.sampleCounter += n;
-        t.resetSampleOffset();
+        t.sampleOffset = 0;
     }
 }
 

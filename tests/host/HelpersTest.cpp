@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <cmath>
 #include <string>
@@ -175,7 +174,7 @@ TEST(SetEventTime, OffsetsAreClampedToTheBlock)
 {
     struct Probe : PatcherBase {
         using PatcherBase::beginBlock;
-        Int offset() const { return sampleOffset(); }
+        Int offset() const { return sampleOffset; }
     } probe;
     probe.prepare(48000, 512, false);
     probe.beginBlock(512);
@@ -203,11 +202,10 @@ TEST(SetEventTime, TransportReachesEveryObjectInMemberOrderAtItsOwnSample)
         explicit Node(std::vector<Seen>* log, const char* own = "") : log(log) { name = own; }
         using PatcherBase::beginBlock;
         using PatcherBase::createChild;
-        bool hearsTransport() const override { return true; }
         void onTempo(double bpm) override { note("tempo", bpm); }
         void onTransport(int state) override { note("transport", state); }
         void onBeatTime(double beats) override { note("beats", beats); }
-        void note(const char* what, double value) { log->push_back({name, what, eventTime(), sampleOffset(), value}); }
+        void note(const char* what, double value) { log->push_back({name, what, eventTime, sampleOffset, value}); }
         std::vector<Seen>* log;
     };
     TarvelTest::TestEngine engine;
@@ -243,81 +241,6 @@ TEST(SetEventTime, TransportReachesEveryObjectInMemberOrderAtItsOwnSample)
         EXPECT_EQ(seen[i].offset, expected[i].offset) << seen[i].who << " " << seen[i].what;
         EXPECT_EQ(seen[i].value, expected[i].value) << seen[i].who << " " << seen[i].what;
     }
-}
-
-// Objects that do not hear the transport are not called on for it, yet each reads the time
-// and sample a transport event gives it, until it takes a time of its own again: after its
-// own events, a transport at the block's start, one inside the block, a new block, an offset
-// put back to the block's start, and for an object made before its parent had an engine.
-TEST(SetEventTime, ObjectsThatDoNotHearTheTransportStillTakeItsTime)
-{
-    struct Quiet : PatcherBase {
-        using PatcherBase::beginBlockNow;
-        using PatcherBase::createChild;
-        using PatcherBase::resetSampleOffset;
-        MillisecondTime time() const { return eventTime(); }
-        Int offset() const { return sampleOffset(); }
-    };
-    struct Root : Quiet {
-        bool hearsTransport() const override { return true; }
-        void onBeatTime(double beats) override { heard.push_back({eventTime(), sampleOffset(), beats}); }
-        struct Heard {
-            MillisecondTime time;
-            Int offset;
-            double beats;
-        };
-        std::vector<Heard> heard;
-    };
-    TarvelTest::TestEngine engine;
-    Root root;
-    Quiet* early = root.createChild<Quiet>("early"); // made before the engine was attached: its clock reads 0
-    root.setEngineAndPatcher(&engine, nullptr);
-    Quiet* a = root.createChild<Quiet>("a");
-    Quiet* b = root.createChild<Quiet>("b");
-    Quiet* c = b->createChild<Quiet>("c");
-    root.prepare(48000, 512, false);
-    c->prepare(96000, 2048, false); // its own rate and block
-    early->prepare(48000, 64, false);
-    Quiet* const quiet[] = {early, a, b, c};
-
-    struct Step {
-        const char* what;
-        std::function<void()> act;
-        std::pair<MillisecondTime, Int> expected[4]; // early, a, b, c
-    };
-    const Step steps[] = {
-        {"a new block", [&] { engine.setTime(1000.0); for (Quiet* q : quiet) q->beginBlockNow(q == c ? 1024 : (q == early ? 64 : 512)); },
-         {{0.0, 0}, {1000.0, 0}, {1000.0, 0}, {1000.0, 0}}},
-        {"own events", [&] { a->setEventTime(1002.5); c->setEventTime(1001.0); },
-         {{0.0, 0}, {1002.5, 120}, {1000.0, 0}, {1001.0, 96}}},
-        {"beats at the block's start", [&] { root.receiveBeatTime(1000.0, 3.25); },
-         {{1000.0, 63}, {1000.0, 0}, {1000.0, 0}, {1000.0, 0}}},
-        {"an own event after them", [&] { b->setEventTime(1001.0); },
-         {{1000.0, 63}, {1000.0, 0}, {1001.0, 48}, {1000.0, 0}}},
-        {"tempo inside the block", [&] { root.receiveTempo(1002.5, 97.0); },
-         {{1002.5, 63}, {1002.5, 120}, {1002.5, 120}, {1002.5, 240}}},
-        {"transport at the block's start again", [&] { root.receiveTransport(1000.0, 1); },
-         {{1000.0, 63}, {1000.0, 0}, {1000.0, 0}, {1000.0, 0}}},
-        {"offsets put back after own events", [&] { a->setEventTime(1002.5); a->resetSampleOffset(); c->resetSampleOffset(); },
-         {{1000.0, 63}, {1002.5, 0}, {1000.0, 0}, {1000.0, 0}}},
-        {"the next block, and beats at its start",
-         [&] { engine.setTime(1010.0); a->beginBlockNow(512); c->setEventTime(1011.0); root.receiveBeatTime(1010.0, 3.27); },
-         {{1010.0, 63}, {1010.0, 0}, {1010.0, 0}, {1010.0, 0}}},
-        {"time signature at its start, then an own event", [&] { root.receiveTimeSignature(1010.0, 3, 4); c->setEventTime(1011.0); },
-         {{1010.0, 63}, {1010.0, 0}, {1010.0, 0}, {1011.0, 96}}},
-    };
-    for (const Step& step : steps) {
-        step.act();
-        for (size_t i = 0; i < std::size(quiet); ++i) {
-            EXPECT_EQ(quiet[i]->time(), step.expected[i].first) << step.what << ", " << quiet[i]->objectName();
-            EXPECT_EQ(quiet[i]->offset(), step.expected[i].second) << step.what << ", " << quiet[i]->objectName();
-        }
-    }
-    ASSERT_EQ(root.heard.size(), 2u); // the root hears; the others are not called on
-    EXPECT_EQ(root.heard[0].time, 1000.0);
-    EXPECT_EQ(root.heard[0].offset, 0);
-    EXPECT_EQ(root.heard[1].time, 1010.0);
-    EXPECT_EQ(root.heard[1].beats, 3.27);
 }
 
 TEST(Platform, LogLinesHaveTheirPrefixAndMemoryServicesWork)
