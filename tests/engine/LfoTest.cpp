@@ -355,19 +355,22 @@ struct SongLfo {
     SampleIndex syncedAt = notYet;
 };
 
+// A song a host plays: its first beat and tempo, its block sizes (repeated) and what it
+// does to its transport; engagedAt is where the test changes what the LFO is asked.
+struct Song {
+    const char* what;
+    double firstBeat, bpm;
+    std::vector<Index> pattern;
+    std::vector<TransportChange> changes;
+    SampleIndex engagedAt;
+    bool edgeReports = false; // see SongLfo::reported
+    bool reportsPosition = true;
+};
+
 TEST(LfoBeatLock, ADisengagedStretchWithThePlayingTransportLeavesThePhaseToTheBit)
 {
     // Each song is played with the tremolos disengaged until the engagement, then engaged:
     // from there it must give every bit of the same song with the waveform read throughout.
-    struct Song {
-        const char* what;
-        double firstBeat, bpm;
-        std::vector<Index> pattern;
-        std::vector<TransportChange> changes;
-        SampleIndex engagedAt;
-        bool edgeReports = false; // see SongLfo::reported
-        bool reportsPosition = true;
-    };
     const Song songs[] = {
         {"a steady song", 3.25, 97.0, {512, 37, 1, 2048, 300, 64}, {}, 150011},
         {"late in a long song", 5000.0, 133.0, {2048, 500, 31}, {}, 96000},
@@ -409,24 +412,22 @@ TEST(LfoBeatLock, HostSyncTakenDuringPlaybackFindsTheBeatToTheBit)
     // Running free while the host plays, the LFO still counts the beat position (nobody
     // reads it). Switched to host sync mid-song, it must follow the very position of
     // one that was in host sync throughout.
-    struct Song {
-        const char* what;
-        double firstBeat, bpm;
-        std::vector<Index> pattern;
-        std::vector<TransportChange> changes;
-    };
+    // engagedAt: host sync is taken at the first block that starts there.
     const Song songs[] = {
-        {"a steady song", 3.25, 97.0, {512, 37, 1, 2048, 300, 64}, {}},
-        {"late in a long song", 5000.0, 133.0, {2048, 500, 31}, {}},
+        {"a steady song", 3.25, 97.0, {512, 37, 1, 2048, 300, 64}, {}, 100000},
+        {"late in a long song", 5000.0, 133.0, {2048, 500, 31}, {}, 100000},
         {"small corrections", 16.0, 120.0, {256, 1024, 7},
-         {{4000, TransportChange::Nudge, 0.004}, {4100, TransportChange::Nudge, -0.002}, {99990, TransportChange::Nudge, 0.001}}},
+         {{4000, TransportChange::Nudge, 0.004}, {4100, TransportChange::Nudge, -0.002}, {99990, TransportChange::Nudge, 0.001}},
+         100000},
         {"a seek and tempo changes", 40.0, 110.0, {512, 333, 2048},
-         {{20005, TransportChange::Seek, 96.5}, {47999, TransportChange::Tempo, 172.0}, {99000, TransportChange::Tempo, 60.5}}},
+         {{20005, TransportChange::Seek, 96.5}, {47999, TransportChange::Tempo, 172.0}, {99000, TransportChange::Tempo, 60.5}},
+         100000},
         {"stopped and started again", 8.0, 90.0, {128, 2048, 5},
-         {{30000, TransportChange::Stop, 0}, {41111, TransportChange::Seek, 64.0}, {52003, TransportChange::Start, 0}}},
+         {{30000, TransportChange::Stop, 0}, {41111, TransportChange::Seek, 64.0}, {52003, TransportChange::Start, 0}},
+         100000},
     };
-    const SampleIndex from = 100000, frames = from + 48000;
     for (const Song& song : songs) {
+        const SampleIndex from = song.engagedAt, frames = from + 48000;
         SongLfo free(song.firstBeat, song.bpm), synced(song.firstBeat, song.bpm);
         const SignalVector a = free.play(song.pattern, frames, from, false, song.changes, from);
         const SignalVector b = synced.play(song.pattern, frames, from, false, song.changes);
