@@ -118,4 +118,12 @@ inline bool advanceBeat(double& position, double& carry, double advance, Patchki
     return true;
 }
 
+// n steps of stepBeat with `advance`: in one go where advanceBeat proves it, else one by one.
+inline void stepBeats(double& position, double& carry, double advance, Patchkit::Index n) noexcept
+{
+    if (!advanceBeat(position, carry, advance, n))
+        for (Patchkit::Index i = 0; i < n; ++i)
+            stepBeat(position, carry, advance);
+}
+
 } // namespace Tarvel

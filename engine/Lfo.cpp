@@ -410,9 +410,7 @@ bool Lfo::surelyAgreesWithoutItsSteps(double tolerance) const noexcept
 double Lfo::shownBeat() const noexcept
 {
     double position = beatPosition, carry = beatCarry;
-    if (!advanceBeat(position, carry, unsteppedAdvance, unsteppedBeats))
-        for (Index i = 0; i < unsteppedBeats; ++i)
-            stepBeat(position, carry, unsteppedAdvance);
+    stepBeats(position, carry, unsteppedAdvance, unsteppedBeats);
     return position + beatGlide;
 }
 
@@ -422,9 +420,7 @@ void Lfo::catchUpBeat() noexcept
 {
     if (unsteppedBeats == 0)
         return;
-    if (!advanceBeat(beatPosition, beatCarry, unsteppedAdvance, unsteppedBeats))
-        for (Index i = 0; i < unsteppedBeats; ++i)
-            stepBeat(beatPosition, beatCarry, unsteppedAdvance);
+    stepBeats(beatPosition, beatCarry, unsteppedAdvance, unsteppedBeats);
     unsteppedBeats = 0;
 }
 
