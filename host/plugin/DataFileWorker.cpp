@@ -1,7 +1,6 @@
 #include "DataFileWorker.h"
 
 #include <algorithm>
-#include <chrono>
 #include <iostream>
 #include <limits>
 
@@ -16,12 +15,11 @@ DataFileWorker::~DataFileWorker()
 {
     if (started) {
         stopping.store(true, std::memory_order_release); // no further request is taken up
-        std::unique_lock<std::mutex> hold(lock);
-        exitRequested = true;
-        woken = true;
-        wake.notify_one();
-        stopped.wait_for(hold, std::chrono::milliseconds(200), [this] { return !isThreadRunning(); });
-        hold.unlock();
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            woken = true;
+            wake.notify_one();
+        }
         pthread_join(thread, nullptr);
     }
     loaded.clear();
@@ -79,12 +77,10 @@ void DataFileWorker::run()
         std::unique_lock<std::mutex> hold(lock);
         wake.wait(hold, [this] { return woken; });
         woken = false;
-        if (exitRequested)
+        if (stopping.load(std::memory_order_acquire))
             break;
     }
-    std::lock_guard<std::mutex> hold(lock);
     running.store(false, std::memory_order_release);
-    stopped.notify_all();
 }
 
 static void warnNotLoaded(const std::string& id)

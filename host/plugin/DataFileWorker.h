@@ -34,8 +34,8 @@ using EmbeddedDataFiles = std::vector<EmbeddedDataFile>;
 class DataFileWorker final {
 public:
     explicit DataFileWorker(EmbeddedDataFiles embedded);
-    // Stops the thread and releases what it holds. The thread is asked to stop and given up to
-    // 200 ms to do so; one still loading a file then finishes that file first.
+    // Stops the thread and releases what it holds: the thread is asked to stop and joined; a
+    // file it is loading is finished first, and no queued request is taken up.
     ~DataFileWorker();
 
     void start();
@@ -67,9 +67,7 @@ private:
 
     std::mutex lock;
     std::condition_variable wake;    // the thread waits here for requests or its stop
-    std::condition_variable stopped; // the owner waits here for the thread to end
     bool woken = false;              // guarded by lock
-    bool exitRequested = false;      // guarded by lock
     std::atomic<bool> running{false};
     std::atomic<bool> stopping{false}; // set once the owner stops the thread
     bool started = false; // owner's thread only
